@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+// The one source of time. Windows, drills and the metronome never read the system
+// clock themselves, so tests can run them on a virtual clock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Monotonic seconds: never jumps, never wraps.
+    virtual double now() const = 0;
+
+    // Blocks the calling thread until now() >= deadline; no window event gets through.
+    virtual void sleepUntil(double deadline) = 0;
+
+    // Lets window events through until the deadline passes or done() turns true,
+    // sleeping between events. Always processes the pending events once, so a deadline
+    // already past means "process pending events".
+    virtual void runEventsUntil(double deadline, const std::function<bool()>& done = {}) = 0;
+
+    // Wall clock as seconds since midnight (with fractions); wraps to 0 at midnight.
+    virtual double secondsSinceMidnight() const = 0;
+
+    void processEvents() { runEventsUntil(now()); }
+};
+
+class SystemClock final : public Clock {
+public:
+    SystemClock();
+    double now() const override;
+    void sleepUntil(double deadline) override;
+    void runEventsUntil(double deadline, const std::function<bool()>& done = {}) override;
+    double secondsSinceMidnight() const override;
+
+private:
+    double m_midnightOffset;
+};

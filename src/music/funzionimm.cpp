@@ -1,0 +1,182 @@
+#include "funzionimm.h"
+
+#include "clock.h"
+#include "messageservice.h"
+#include "sounds.h"
+
+FunzioniMM::FunzioniMM(Settings& settings, MidiDevices& devices, MidiFilePlayer& midiFile, WavePlayer& wave,
+                       Clock& clock, MessageService& messages)
+    : m_s(settings)
+    , m_devices(devices)
+    , m_midiFile(midiFile)
+    , m_wave(wave)
+    , m_clock(clock)
+    , m_messages(messages)
+{
+}
+
+FunzioniMM::~FunzioniMM() = default;
+
+bool FunzioniMM::MidiOpen(qint32 deviceId)
+{
+    MidiClose();
+    int error = MidiError::Ok;
+    auto out = m_devices.open(deviceId, error);
+    if (!out) {
+        ShowMidiError(QStringLiteral("Open"), qint16(error == MidiError::Ok ? MidiError::Failed : error));
+        return false;
+    }
+    m_out = std::move(out);
+    m_s.MidiOutHandle = m_nextHandle++;
+    return true;
+}
+
+void FunzioniMM::MidiClose()
+{
+    if (m_s.MidiOutHandle == 0)
+        return;
+    const int error = m_out ? m_out->close() : MidiError::Ok;
+    if (error != MidiError::Ok) {
+        ShowMidiError(QStringLiteral("Close midi error: "), qint16(error));
+        return;
+    }
+    m_out.reset();
+    m_s.MidiOutHandle = 0;
+}
+
+void FunzioniMM::SendShortMessage(qint16 status, qint16 data1, qint16 data2)
+{
+    m_s.LastShortMessage = qint32(packShortMessage(status, data1, data2));
+    const int result = m_out ? m_out->shortMessage(quint32(m_s.LastShortMessage)) : MidiError::InvalidHandle;
+    m_s.LastMidiError = qint16(result);
+    if (m_s.LastMidiError != 0)
+        ShowMidiError(QStringLiteral("ShortMsg"), m_s.LastMidiError);
+}
+
+void FunzioniMM::NoteOn(qint16 channel, qint16 key, qint16 velocity)
+{
+    SendShortMessage(qint16(channel + 143), key, velocity);
+}
+
+void FunzioniMM::NoteOff(qint16 channel, qint16 key)
+{
+    SendShortMessage(qint16(channel + 143), key, 0);
+}
+
+void FunzioniMM::ProgramChange(qint32 program)
+{
+    if (m_out)
+        m_out->shortMessage(quint32(program * 256 + 0xC0));
+}
+
+void FunzioniMM::ShowMidiError(const QString& operation, qint16 code)
+{
+    m_messages.inform(QStringLiteral("Operation:") + operation + QStringLiteral("\r\n") + m_devices.errorText(code));
+}
+
+void FunzioniMM::MidiReset()
+{
+    if (m_out)
+        m_out->reset();
+}
+
+void FunzioniMM::silenceLowKey()
+{
+    if (m_lowKey > 0) {
+        NoteOff(1, m_lowKey);
+        m_lowKey = 0;
+    }
+}
+
+void FunzioniMM::PlayTrainingNote(qint16 note)
+{
+    if (note == -1) {
+        silenceLowKey();
+        NoteOff(1, qint16(m_s.LastNote + 36));
+        return;
+    }
+    if (note >= 0) {
+        silenceLowKey();
+        if (m_s.LastNote > -1)
+            NoteOff(1, qint16(m_s.LastNote + 36));
+        NoteOn(1, qint16(note + 36), 100);
+        m_s.LastNote = note;
+        return;
+    }
+    m_s.CurrentNote = qint16(m_random.drawInRange(m_s.RangeLow, m_s.RangeHigh));
+    silenceLowKey();
+    if (m_s.LastNote > -1)
+        NoteOff(1, qint16(m_s.LastNote + 36));
+    NoteOn(1, qint16(m_s.CurrentNote + 36), 100);
+    m_s.TrainingNotePlayed = true;
+    m_s.LastNote = m_s.CurrentNote;
+    if (m_s.MelodicIntervalMode == 1) {
+        Wait(0.9);
+        NoteOff(1, qint16(m_s.LastNote + 36));
+    }
+}
+
+void FunzioniMM::PlayTrainingKey(qint16 midiKey)
+{
+    if (midiKey >= 36) {
+        PlayTrainingNote(qint16(midiKey - 36));
+        return;
+    }
+    silenceLowKey();
+    if (m_s.LastNote > -1)
+        NoteOff(1, qint16(m_s.LastNote + 36));
+    NoteOn(1, midiKey, 100);
+    m_lowKey = midiKey;
+}
+
+qint16 FunzioniMM::RandomInRange(qint16 low, qint16 high)
+{
+    if (low == high)
+        return low;
+    return qint16(m_random.drawInRange(low, high));
+}
+
+void FunzioniMM::Wait(double seconds)
+{
+    if (seconds <= 0 || seconds >= 10)
+        return;
+    m_s.WaitStart = m_clock.secondsSinceMidnight();
+    // Measured on the monotonic clock, so a wait across midnight still lasts its time.
+    m_clock.sleepUntil(m_clock.now() + seconds);
+}
+
+void FunzioniMM::OpenMidiFile(const QString& path)
+{
+    if (!m_midiFile.open(path))
+        m_s.MidiFileOpenFailed = true;
+}
+
+void FunzioniMM::PlayMidiFile()
+{
+    const int error = m_midiFile.play();
+    if (error != 0)
+        m_messages.inform(QStringLiteral("Play file midi error: ") + m_midiFile.fileErrorText(error));
+}
+
+void FunzioniMM::CloseMidiFile()
+{
+    const int error = m_midiFile.close();
+    if (error != 0)
+        m_messages.inform(QStringLiteral("Close file midi error: ") + m_midiFile.fileErrorText(error));
+}
+
+void FunzioniMM::PlayWave(const QString& path)
+{
+    m_wave.play(path, true);
+}
+
+void FunzioniMM::PlayWaveNoDefault(const QString& path)
+{
+    m_wave.play(path, false);
+}
+
+void FunzioniMM::SetInstrument(qint32 program)
+{
+    m_s.Instrument = program;
+    ProgramChange(program);
+}

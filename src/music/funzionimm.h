@@ -1,0 +1,70 @@
+#pragma once
+
+#include "midioutput.h"
+#include "random.h"
+#include "settings.h"
+
+#include <QString>
+
+#include <memory>
+
+class Clock;
+class MessageService;
+class MidiFilePlayer;
+class WavePlayer;
+
+// The shared sound routines every window calls: MIDI output, training notes, waits,
+// random draws, the intro tune and the feedback waves.
+class FunzioniMM {
+public:
+    FunzioniMM(Settings& settings, MidiDevices& devices, MidiFilePlayer& midiFile, WavePlayer& wave, Clock& clock,
+               MessageService& messages);
+    ~FunzioniMM();
+
+    Settings& settings() { return m_s; }
+    Clock& clock() { return m_clock; }
+    MessageService& messages() { return m_messages; }
+    MidiDevices& devices() { return m_devices; }
+
+    bool MidiOpen(qint32 deviceId);
+    void MidiClose();
+    void SendShortMessage(qint16 status, qint16 data1, qint16 data2);
+    void NoteOn(qint16 channel, qint16 key, qint16 velocity);
+    void NoteOff(qint16 channel, qint16 key);
+    void ProgramChange(qint32 program);
+    void ShowMidiError(const QString& operation, qint16 code);
+    // All notes off on the open device; silently nothing when none is open.
+    void MidiReset();
+
+    void PlayTrainingNote(qint16 note);
+    // The three positions below C2 have no note index; they sound their own keys.
+    void PlayTrainingKey(qint16 midiKey);
+    qint16 RandomInRange(qint16 low, qint16 high);
+    float Rnd() { return m_random.next(); }
+    RandomGenerator& random() { return m_random; }
+    void Wait(double seconds);
+
+    void OpenMidiFile(const QString& path);
+    void PlayMidiFile();
+    void CloseMidiFile();
+
+    void PlayWave(const QString& path);           // falls back to the default sound
+    void PlayWaveNoDefault(const QString& path);  // silent when the file is missing
+
+    // Instrument = program, then the program change.
+    void SetInstrument(qint32 program);
+
+private:
+    void silenceLowKey();
+
+    Settings& m_s;
+    MidiDevices& m_devices;
+    MidiFilePlayer& m_midiFile;
+    WavePlayer& m_wave;
+    Clock& m_clock;
+    MessageService& m_messages;
+    RandomGenerator m_random;
+    std::unique_ptr<MidiOutput> m_out;
+    qint32 m_nextHandle = 1;
+    qint16 m_lowKey = 0;
+};

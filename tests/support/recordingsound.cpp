@@ -1,0 +1,110 @@
+#include "recordingsound.h"
+
+#include "clock.h"
+
+class RecordingOutput final : public MidiOutput {
+public:
+    explicit RecordingOutput(RecordingSound& sound) : m_sound(sound) {}
+    int shortMessage(quint32 packed) override
+    {
+        if (m_sound.failSendCode != 0)
+            return m_sound.failSendCode;
+        m_sound.record({SoundEvent::Message, 0, packed});
+        return 0;
+    }
+    int reset() override
+    {
+        m_sound.record({SoundEvent::Reset, 0});
+        return 0;
+    }
+    int close() override
+    {
+        m_sound.record({SoundEvent::Close, 0});
+        return 0;
+    }
+
+private:
+    RecordingSound& m_sound;
+};
+
+void RecordingSound::record(SoundEvent e)
+{
+    e.time = m_clock.now();
+    events.push_back(std::move(e));
+}
+
+QString RecordingSound::name(int deviceId)
+{
+    return deviceId < 0 ? QStringLiteral("Sintetizzatore interno") : QStringLiteral("Porta %1").arg(deviceId);
+}
+
+std::unique_ptr<MidiOutput> RecordingSound::open(int deviceId, int& error)
+{
+    if (failOpen) {
+        error = MidiError::NoAudioDevice;
+        return nullptr;
+    }
+    if (deviceId < -1 || deviceId >= externalPorts) {
+        error = MidiError::BadDeviceId;
+        return nullptr;
+    }
+    record({SoundEvent::Open, 0, quint32(deviceId)});
+    error = MidiError::Ok;
+    return std::make_unique<RecordingOutput>(*this);
+}
+
+bool RecordingSound::open(const QString& path)
+{
+    if (midiFileMissing)
+        return false;
+    record({SoundEvent::MidiFileOpen, 0, 0, path});
+    return true;
+}
+
+int RecordingSound::play()
+{
+    if (midiFilePlayError)
+        return midiFilePlayError;
+    record({SoundEvent::MidiFilePlay, 0});
+    return 0;
+}
+
+int RecordingSound::close()
+{
+    if (midiFileCloseError)
+        return midiFileCloseError;
+    record({SoundEvent::MidiFileClose, 0});
+    return 0;
+}
+
+QString RecordingSound::fileErrorText(int code)
+{
+    return QStringLiteral("errore %1").arg(code);
+}
+
+void RecordingSound::play(const QString& path, bool useDefault)
+{
+    record({SoundEvent::Wave, 0, 0, path, useDefault});
+}
+
+std::vector<SoundEvent> RecordingSound::messages() const
+{
+    std::vector<SoundEvent> out;
+    for (const auto& e : events)
+        if (e.kind == SoundEvent::Message)
+            out.push_back(e);
+    return out;
+}
+
+void RecordingMessages::inform(const QString& text, const QString& title)
+{
+    texts << text;
+    titles << title;
+}
+
+bool RecordingMessages::ask(const QString& text, const QString& title)
+{
+    texts << text;
+    titles << title;
+    return answerYes;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "messageservice.h"
+#include "midioutput.h"
+#include "sounds.h"
+#include "qtprint.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class Clock;
+
+// Everything the program sounds, in order, with the time it was sent.
+struct SoundEvent {
+    enum Kind { Open, Close, Message, Reset, MidiFileOpen, MidiFilePlay, MidiFileClose, Wave };
+    Kind kind;
+    double time;
+    quint32 message = 0;   // Message: the packed short message; Open: the device id
+    QString path;          // MidiFileOpen, Wave
+    bool useDefault = false;
+
+    int status() const { return int(message & 0xFF); }
+    int data1() const { return int((message >> 8) & 0xFF); }
+    int data2() const { return int((message >> 16) & 0xFF); }
+};
+
+// A recording stand-in for the MIDI devices, the intro player and the wave player.
+class RecordingSound final : public MidiDevices, public MidiFilePlayer, public WavePlayer {
+public:
+    explicit RecordingSound(const Clock& clock) : m_clock(clock) {}
+
+    // MidiDevices
+    int count() override { return externalPorts; }
+    QString name(int deviceId) override;
+    std::unique_ptr<MidiOutput> open(int deviceId, int& error) override;
+
+    // MidiFilePlayer
+    bool open(const QString& path) override;
+    int play() override;
+    int close() override;
+    QString fileErrorText(int code) override;
+
+    // WavePlayer
+    void play(const QString& path, bool useDefault) override;
+
+    std::vector<SoundEvent> events;
+    std::vector<SoundEvent> messages() const;   // short messages only
+    void clear() { events.clear(); }
+
+    int externalPorts = 0;
+    bool failOpen = false;        // no output device at all
+    int failSendCode = 0;         // every send fails with this code
+    bool midiFileMissing = false;
+    int midiFilePlayError = 0;
+    int midiFileCloseError = 0;
+
+private:
+    friend class RecordingOutput;
+    void record(SoundEvent e);
+    const Clock& m_clock;
+};
+
+class RecordingMessages final : public MessageService {
+public:
+    void inform(const QString& text, const QString& title = defaultTitle()) override;
+    bool ask(const QString& text, const QString& title = defaultTitle()) override;
+
+    QStringList texts;
+    QStringList titles;
+    bool answerYes = true;
+};
