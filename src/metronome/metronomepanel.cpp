@@ -1,0 +1,313 @@
+#include "metronomepanel.h"
+
+#include "clock.h"
+#include "frmconfmetro.h"
+#include "funzionimm.h"
+#include "metroclicklabel.h"
+#include "metronomeengine.h"
+#include "settings.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDouble = QStringLiteral("Clicca per raddoppiare la velocità");
+const QString kHalve = QStringLiteral("Clicca per dimezzare la velocità");
+// How long one wait lasts while there is no output to tick into; stop ends it at once.
+constexpr double kSilentWait = 3600.0;
+
+}
+
+MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock, QWidget* parent)
+    : QFrame(parent)
+    , m_s(settings)
+    , m_mm(mm)
+    , m_clock(clock)
+{
+    setObjectName(QStringLiteral("frmMetro"));
+    setWindowTitle(QStringLiteral("Metronomo"));
+
+    auto* box = new QGroupBox(QStringLiteral("Metronomo"), this);
+    box->setObjectName(QStringLiteral("grpMetro"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(box);
+
+    m_cmdSSmetro = new QPushButton(QStringLiteral("S"), box);
+    m_cmdSSmetro->setObjectName(QStringLiteral("cmdSSmetro"));
+    m_cmdSSmetro->setToolTip(QStringLiteral("Start / Stop"));
+    setBackgroundColour(m_cmdSSmetro, m_idleColour);
+
+    m_tempo = new QScrollBar(Qt::Horizontal, box);
+    m_tempo->setObjectName(QStringLiteral("MetroTempoS"));
+    m_tempo->setRange(MetronomeEngine::TempoMin, MetronomeEngine::TempoMax);
+    m_tempo->setValue(MetronomeEngine::TempoInitial);
+    m_tempo->setMinimumWidth(120);
+
+    m_lblTempo = new QLabel(QString::number(MetronomeEngine::TempoInitial), box);
+    m_lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    m_lblTempo->setMinimumWidth(m_lblTempo->fontMetrics().horizontalAdvance(QStringLiteral("4000")));
+
+    m_lblX12 = new MetroClickLabel(QStringLiteral("x1"), box);
+    m_lblX12->setObjectName(QStringLiteral("lblX12"));
+    m_lblX12->setToolTip(kDouble);
+
+    m_lblTs = new MetroClickLabel(QStringLiteral("2/4"), box);
+    m_lblTs->setObjectName(QStringLiteral("lblTs"));
+    m_lblTs->setToolTip(QStringLiteral("Clicca per scegliere il tempo"));
+
+    m_cmdSetup = new QPushButton(QStringLiteral("C"), box);
+    m_cmdSetup->setObjectName(QStringLiteral("cmdSetup"));
+    m_cmdSetup->setToolTip(QStringLiteral("Configurazione personalizzata"));
+
+    m_lblCloseMetro = new MetroClickLabel(QStringLiteral("x"), box);
+    m_lblCloseMetro->setObjectName(QStringLiteral("lblCloseMetro"));
+    m_lblCloseMetro->setToolTip(QStringLiteral("Chiudi"));
+
+    m_volume = new QScrollBar(Qt::Vertical, box);
+    m_volume->setObjectName(QStringLiteral("MetroVol"));
+    m_volume->setRange(0, MetronomeEngine::VolumeMax);
+    m_volume->setInvertedAppearance(true);   // 127 at the top end
+    m_volume->setPageStep(10);
+    m_volume->setValue(MetronomeEngine::VolumeMax);
+
+    m_label1 = new QLabel(QStringLiteral(" V"), box);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setToolTip(QStringLiteral("Volume"));
+
+    auto* lampRow = new QHBoxLayout;
+    lampRow->setSpacing(2);
+    for (int i = 0; i < MetronomeEngine::MaxBeats; ++i) {
+        auto* lamp = new QLabel(box);
+        lamp->setObjectName(QStringLiteral("lblPuls%1").arg(i));
+        lamp->setFixedSize(12, 12);
+        lamp->setFrameShape(QFrame::Box);
+        setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+        lamp->hide();
+        lampRow->addWidget(lamp);
+        m_lamps[size_t(i)] = lamp;
+    }
+    lampRow->addStretch();
+
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(m_cmdSSmetro, 0, 0);
+    grid->addWidget(m_tempo, 0, 1);
+    grid->addWidget(m_lblTempo, 0, 2);
+    grid->addWidget(m_lblX12, 0, 3);
+    grid->addWidget(m_lblTs, 0, 4);
+    grid->addWidget(m_cmdSetup, 0, 5);
+    grid->addWidget(m_lblCloseMetro, 0, 6, Qt::AlignTop | Qt::AlignRight);
+    grid->addLayout(lampRow, 1, 0, 1, 7);
+    grid->addWidget(m_label1, 0, 7);
+    grid->addWidget(m_volume, 1, 7, 2, 1);
+    grid->setColumnStretch(1, 1);
+
+    connect(m_cmdSSmetro, &QPushButton::clicked, this, &MetronomePanel::startStopClicked);
+    connect(m_tempo, &QScrollBar::valueChanged, this, &MetronomePanel::tempoChanged);
+    connect(m_lblX12, &MetroClickLabel::clicked, this, &MetronomePanel::multiplierClicked);
+    connect(m_lblTs, &MetroClickLabel::clicked, this, &MetronomePanel::timeSignatureClicked);
+    connect(m_cmdSetup, &QPushButton::clicked, this, &MetronomePanel::openConfiguration);
+    connect(m_lblCloseMetro, &MetroClickLabel::clicked, this, &MetronomePanel::closeRequested);
+    // Dragging must set the volume; arrows, track clicks and keys do too, so the bar
+    // never shows a volume the ticks do not use. valueChanged covers both.
+    connect(m_volume, &QScrollBar::valueChanged, this, [this](int value) { m_s.MetronomeVolume = qint16(value); });
+}
+
+void MetronomePanel::setRunningColour(const QColor& colour)
+{
+    m_runningColour = colour;
+    if (isRunning())
+        setBackgroundColour(m_cmdSSmetro, colour);
+}
+
+void MetronomePanel::setIdleColour(const QColor& colour)
+{
+    m_idleColour = colour;
+    if (!isRunning())
+        setBackgroundColour(m_cmdSSmetro, colour);
+}
+
+void MetronomePanel::initialiseDefaults()
+{
+    m_s.TempoMultiplier = 1;
+    m_s.BeatInterval = MetronomeEngine::beatInterval(m_tempo->value(), 1);
+    m_lblTempo->setText(QString::number(m_tempo->value()));
+    m_s.AccentPattern = QStringLiteral("ab");
+    m_s.MetroChoiceA = 8;
+    m_s.MetroNoteA = 76;
+    m_s.MetroChoiceB = 9;
+    m_s.MetroNoteB = 85;
+    m_s.MetroChoiceC = 1;
+    m_s.MetroNoteC = 33;
+    m_s.TimeSignature = QStringLiteral("2/4");
+    m_s.MetronomeVolume = 127;
+    hideAllLamps();
+    showBeatLights(m_s.AccentPattern);
+}
+
+bool MetronomePanel::isRunning() const
+{
+    return m_s.MetronomeRunning;
+}
+
+void MetronomePanel::showBeatLights(const QString& pattern)
+{
+    const int n = std::min<int>(int(pattern.size()), MetronomeEngine::MaxBeats);
+    for (int i = 0; i < n; ++i) {
+        setBackgroundColour(m_lamps[size_t(i)], MetronomeEngine::unlitColour());
+        m_lamps[size_t(i)]->show();
+    }
+}
+
+void MetronomePanel::clearBeatLights()
+{
+    for (QLabel* lamp : m_lamps)
+        setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+}
+
+void MetronomePanel::hideAllLamps()
+{
+    for (QLabel* lamp : m_lamps) {
+        setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+        lamp->hide();
+    }
+}
+
+void MetronomePanel::lightLamp(int index, const QColor& colour)
+{
+    if (index < 0 || index >= MetronomeEngine::MaxBeats)
+        return;
+    QLabel* lamp = m_lamps[size_t(index)];
+    setBackgroundColour(lamp, colour);
+    // The student must see the lamp together with the tick, not at the next event pass.
+    lamp->repaint();
+}
+
+void MetronomePanel::showAndFocus()
+{
+    show();
+    m_cmdSSmetro->setFocus();
+}
+
+void MetronomePanel::startStopClicked()
+{
+    if (isRunning())
+        stop();
+    else
+        start();
+}
+
+void MetronomePanel::start()
+{
+    if (isRunning())
+        return;
+    m_cmdSetup->setEnabled(false);
+    m_lblCloseMetro->setEnabled(false);
+    setBackgroundColour(m_cmdSSmetro, m_runningColour);
+    m_s.MetronomeRunning = true;
+    emit runningChanged(true);
+
+    m_lblTs->setText(m_s.TimeSignature);
+    hideAllLamps();
+    showBeatLights(m_s.AccentPattern);
+    runLoop(m_s.AccentPattern);
+}
+
+void MetronomePanel::stop()
+{
+    if (!isRunning())
+        return;
+    m_cmdSetup->setEnabled(true);
+    m_lblCloseMetro->setEnabled(true);
+    m_s.MetronomeRunning = false;
+    setBackgroundColour(m_cmdSSmetro, m_idleColour);
+    emit runningChanged(false);
+}
+
+void MetronomePanel::runLoop(const QString& pattern)
+{
+    const auto stopped = [this] { return !m_s.MetronomeRunning; };
+    BeatSchedule schedule(m_clock.now(), m_s.BeatInterval);
+    const int beats = std::min<int>(int(pattern.size()), MetronomeEngine::MaxBeats);
+
+    while (!stopped() && beats > 0) {
+        for (int i = 0; i < beats; ++i) {
+            m_clock.processEvents();
+            if (stopped())
+                break;
+            MetronomeEngine::applyLevel(m_s, pattern[i]);
+            if (m_s.MidiOutHandle == 0) {
+                waitWhileSilent();
+                schedule.restart(m_clock.now());
+                continue;
+            }
+            const double due = schedule.nextDeadline(m_s.BeatInterval);
+            m_clock.runEventsUntil(due - MetronomeEngine::ResetLead, stopped);
+            if (stopped())
+                break;
+            m_mm.MidiReset();
+            clearBeatLights();
+            m_clock.runEventsUntil(due, stopped);
+            if (stopped())
+                break;
+            lightLamp(i, m_s.BeatLightColour);
+            m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume);
+            schedule.ticked(m_clock.now());
+        }
+    }
+    if (beats == 0)
+        waitWhileSilent();
+
+    m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroNoteA, 0);
+    m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroNoteB, 0);
+    m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroNoteC, 0);
+    clearBeatLights();
+}
+
+void MetronomePanel::waitWhileSilent()
+{
+    // Nothing to tick into: sleep on window events instead of spinning until stopped.
+    const auto wake = [this] { return !m_s.MetronomeRunning || m_s.MidiOutHandle != 0; };
+    while (!wake())
+        m_clock.runEventsUntil(m_clock.now() + kSilentWait, wake);
+}
+
+void MetronomePanel::tempoChanged()
+{
+    const int value = m_tempo->value();
+    m_s.BeatInterval = MetronomeEngine::beatInterval(value, m_s.TempoMultiplier);
+    m_lblTempo->setText(QString::number(MetronomeEngine::shownTempo(value, m_s.TempoMultiplier)));
+}
+
+void MetronomePanel::multiplierClicked()
+{
+    const bool doubling = m_lblX12->text() == u"x1";
+    m_lblX12->setText(doubling ? QStringLiteral("x2") : QStringLiteral("x1"));
+    m_lblX12->setToolTip(doubling ? kHalve : kDouble);
+    m_s.TempoMultiplier = doubling ? 2 : 1;
+    tempoChanged();
+}
+
+void MetronomePanel::timeSignatureClicked()
+{
+    if (isRunning())
+        return;
+    hideAllLamps();
+    const auto next = MetronomeEngine::nextTimeSignature(m_lblTs->text());
+    m_lblTs->setText(next.caption);
+    m_s.TimeSignature = next.caption;
+    m_s.AccentPattern = next.pattern;
+    showBeatLights(m_s.AccentPattern);
+}
+
+void MetronomePanel::openConfiguration()
+{
+    FrmConfMetro dialog(m_s, m_mm, this);
+    dialog.exec();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+
+#include <array>
+
+class Clock;
+class FunzioniMM;
+class MetroClickLabel;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+struct Settings;
+
+// The metronome panel of the main window. It ticks inside the start click, one pass per
+// beat, letting window events through while it waits. It knows nothing of the main
+// window: it announces runningChanged() and closeRequested(), and the window locks its
+// menus, refuses to close and hides the panel.
+class MetronomePanel : public QFrame {
+    Q_OBJECT
+public:
+    MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock, QWidget* parent = nullptr);
+
+    // Colours of cmdSSmetro while ticking and while stopped.
+    void setRunningColour(const QColor& colour);
+    void setIdleColour(const QColor& colour);
+
+    // The metronome's defaults, set once when the main window loads.
+    void initialiseDefaults();
+
+    bool isRunning() const;
+
+    void showBeatLights(const QString& pattern);
+    void clearBeatLights();
+
+    QLabel* beatLamp(int index) const { return m_lamps[size_t(index)]; }
+    QPushButton* startStopButton() const { return m_cmdSSmetro; }
+
+public slots:
+    // Blocks until the metronome is stopped (by stop(), from an event handled meanwhile).
+    void start();
+    void stop();
+    // The menu item's action: show the panel and give the start button the focus.
+    void showAndFocus();
+
+signals:
+    void runningChanged(bool running);
+    void closeRequested();
+
+private:
+    void startStopClicked();
+    void tempoChanged();
+    void multiplierClicked();
+    void timeSignatureClicked();
+    void openConfiguration();
+    void hideAllLamps();
+    void lightLamp(int index, const QColor& colour);
+    void runLoop(const QString& pattern);
+    void waitWhileSilent();
+
+    Settings& m_s;
+    FunzioniMM& m_mm;
+    Clock& m_clock;
+    QColor m_runningColour{0xFF, 0xE0, 0xC0};
+    QColor m_idleColour{0x00, 0xFF, 0x00};
+
+    QPushButton* m_cmdSSmetro;
+    QScrollBar* m_tempo;
+    QLabel* m_lblTempo;
+    MetroClickLabel* m_lblX12;
+    MetroClickLabel* m_lblTs;
+    QScrollBar* m_volume;
+    QLabel* m_label1;
+    QPushButton* m_cmdSetup;
+    MetroClickLabel* m_lblCloseMetro;
+    std::array<QLabel*, 20> m_lamps{};
+};
