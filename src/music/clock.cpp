@@ -35,8 +35,8 @@ void SystemClock::sleepUntil(double deadline)
 void SystemClock::runEventsUntil(double deadline, const std::function<bool()>& done)
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // Qt timers have millisecond resolution: wake on a timer just before the deadline,
-    // then sleep the remaining fraction so the deadline is met exactly.
+    // Qt timers have millisecond resolution and may fire a little late: wake on a timer
+    // a millisecond or two early, then sleep the remaining fraction to meet the deadline.
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
@@ -44,7 +44,7 @@ void SystemClock::runEventsUntil(double deadline, const std::function<bool()>& d
         const double remaining = deadline - now();
         if (remaining <= 0)
             return;
-        const int ms = int(std::floor(remaining * 1000.0));
+        const int ms = int(std::floor(remaining * 1000.0)) - 1;
         if (ms < 1) {
             sleepUntil(deadline);
             QCoreApplication::processEvents(QEventLoop::AllEvents);

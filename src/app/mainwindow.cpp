@@ -1,0 +1,236 @@
+#include "mainwindow.h"
+
+#include "clock.h"
+#include "drillpanel.h"
+#include "funzionimm.h"
+#include "messageservice.h"
+#include "settings.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace {
+// Items whose windows are not part of the program yet: shown, but never enabled.
+const std::set<QString> kNotYetAvailable = {
+    QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
+    QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"), QStringLiteral("mnuMetro"),
+    QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuAiuto"),    QStringLiteral("mnuVersione"),
+};
+}
+
+MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* parent)
+    : QMainWindow(parent)
+    , m_mm(mm)
+    , m_soundFolder(soundFolder)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("Esercizi di Pentaro"));
+
+    auto* central = new QWidget(this);
+    m_drill = new DrillPanel(mm, central);
+    m_cmdEsci = new QPushButton(QStringLiteral("Esci"), central);
+    m_cmdEsci->setObjectName(QStringLiteral("cmdEsci"));
+    m_cmdEsci->setFocusPolicy(Qt::TabFocus);
+    QPalette p = m_cmdEsci->palette();
+    p.setColor(QPalette::Button, DrillPanel::kEsciColour);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    m_cmdEsci->setPalette(p);
+    m_cmdEsci->setMinimumHeight(36);
+    connect(m_cmdEsci, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(m_cmdEsci);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(m_drill, 1);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+
+    buildMenus();
+    connect(m_drill, &DrillPanel::runningChanged, this, &MainWindow::drillRunningChanged);
+
+    // Loading: the program-wide defaults, then the drill's own.
+    Settings& s = m_mm.settings();
+    s.Instrument = 16;
+    m_drill->load(m_soundFolder);
+    s.TempoMultiplier = 1;
+    s.BeatInterval = 1.0;
+    s.AccentPattern = QStringLiteral("ab");
+    s.TimeSignature = QStringLiteral("2/4");
+    s.MetroChoiceA = 8;
+    s.MetroNoteA = 76;
+    s.MetroChoiceB = 9;
+    s.MetroNoteB = 85;
+    s.MetroChoiceC = 1;
+    s.MetroNoteC = 33;
+    s.MetronomeVolume = 127;
+    m_firstActivation = true;
+    refreshActions();
+}
+
+QAction* MainWindow::addItem(QMenu* menu, const QString& caption, const char* name, const QKeySequence& shortcut)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    m_actions[action->objectName()] = action;
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    m_f1 = menuBar()->addMenu(QStringLiteral("&File"));
+    m_f1->setObjectName(QStringLiteral("f1"));
+    connect(addItem(m_f1, QStringLiteral("Esci"), "Esci", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered,
+            this, &QWidget::close);
+
+    m_es = menuBar()->addMenu(QStringLiteral("&Esercizi"));
+    m_es->setObjectName(QStringLiteral("es"));
+    addItem(m_es, QStringLiteral("Pentaro"), "mnuLettura");
+    m_es->addSeparator();
+    addItem(m_es, QStringLiteral("Intonazione"), "Intonazione", QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_es->addSeparator();
+    addItem(m_es, QStringLiteral("Riconoscimento intervallo"), "mnuRint", QKeySequence(Qt::CTRL | Qt::Key_I));
+    m_es->addSeparator();
+    addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T));
+    m_es->addSeparator();
+    addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_es->addSeparator();
+    addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R));
+
+    m_opzioni = menuBar()->addMenu(QStringLiteral("&Opzioni"));
+    m_opzioni->setObjectName(QStringLiteral("Opzioni"));
+    addItem(m_opzioni, QStringLiteral("Metronomo"), "mnuMetro", QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_opzioni->addSeparator();
+    auto* names = new QActionGroup(this);
+    QAction* italian = addItem(m_opzioni, QStringLiteral("Do,Re,Mi..."), "Nominote1", QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction* letters = addItem(m_opzioni, QStringLiteral("C,D,E..."), "Nominote2", QKeySequence(Qt::CTRL | Qt::Key_C));
+    for (QAction* a : {italian, letters}) {
+        a->setCheckable(true);
+        names->addAction(a);
+    }
+    italian->setChecked(true);
+    connect(italian, &QAction::triggered, this, [this] { m_drill->setNamingStyle(NamingStyle::Italian); });
+    connect(letters, &QAction::triggered, this, [this] { m_drill->setNamingStyle(NamingStyle::Letters); });
+    m_opzioni->addSeparator();
+
+    QAction* generic = addItem(m_opzioni, QStringLiteral("Suono Generico"), "Suono1", QKeySequence(Qt::CTRL | Qt::Key_N));
+    generic->setCheckable(true);
+    connect(generic, &QAction::triggered, this, [this, generic] {
+        m_drill->setNoteSound(false);
+        generic->setChecked(true);
+    });
+    QMenu* noteSound = m_opzioni->addMenu(QStringLiteral("Suono Nota"));
+    noteSound->menuAction()->setObjectName(QStringLiteral("Suono2"));
+    m_actions[QStringLiteral("Suono2")] = noteSound->menuAction();
+    connect(noteSound, &QMenu::aboutToShow, this, [this, generic] {
+        m_drill->setNoteSound(true);
+        generic->setChecked(false);
+    });
+    connect(addItem(noteSound, QStringLiteral("Organo"), "mnuOrgano"), &QAction::triggered, this,
+            [this] { m_mm.SetInstrument(16); });
+    connect(addItem(noteSound, QStringLiteral("Pianoforte"), "mnuPiano"), &QAction::triggered, this,
+            [this] { m_mm.SetInstrument(0); });
+    m_opzioni->addSeparator();
+
+    auto* modes = new QActionGroup(this);
+    QAction* normale = addItem(m_opzioni, QStringLiteral("Normale"), "mnuNormale", QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction* automatico =
+        addItem(m_opzioni, QStringLiteral("Automatico"), "mnuAutomatico", QKeySequence(Qt::CTRL | Qt::Key_A));
+    for (QAction* a : {normale, automatico}) {
+        a->setCheckable(true);
+        modes->addAction(a);
+    }
+    normale->setChecked(true);
+    connect(normale, &QAction::triggered, this, [this] { m_drill->setNormalMode(); });
+    connect(automatico, &QAction::triggered, this, [this] { m_drill->setAutomaticMode(); });
+    m_opzioni->addSeparator();
+    addItem(m_opzioni, QStringLiteral("MIDI Test ..."), "mnuMidiTest");
+
+    m_help = menuBar()->addMenu(QStringLiteral("&?"));
+    m_help->setObjectName(QStringLiteral("Help"));
+    addItem(m_help, QStringLiteral("Aiuto"), "mnuAiuto");
+    addItem(m_help, QStringLiteral("Versione"), "mnuVersione");
+}
+
+// Menu items follow from what is running: a locked menu takes its items' shortcuts with it.
+void MainWindow::refreshActions()
+{
+    const bool locked = m_drillRunning || m_mm.settings().MetronomeRunning;
+    for (QMenu* menu : {m_f1, m_es, m_opzioni})
+        menu->menuAction()->setEnabled(!locked);
+    for (auto& [name, action] : m_actions) {
+        bool enabled = !kNotYetAvailable.contains(name);
+        if (action != m_help->menuAction() && !m_help->actions().contains(action))
+            enabled = enabled && !locked;
+        if (m_introRunning && (name == QLatin1String("mnuRint") || name == QLatin1String("Intonazione")))
+            enabled = false;
+        action->setEnabled(enabled);
+    }
+    m_cmdEsci->setEnabled(!locked && !m_introRunning);
+}
+
+void MainWindow::drillRunningChanged(bool running)
+{
+    m_drillRunning = running;
+    refreshActions();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_firstActivation) {
+        m_firstActivation = false;
+        QTimer::singleShot(0, this, &MainWindow::firstActivation);
+    }
+}
+
+void MainWindow::firstActivation()
+{
+    Settings& s = m_mm.settings();
+    m_mm.OpenMidiFile(m_soundFolder + QStringLiteral("ap.mid"));
+    if (!s.MidiFileOpenFailed)
+        m_mm.PlayMidiFile();
+    m_mm.clock().processEvents();
+    m_introRunning = true;
+    m_drill->startButton()->setEnabled(false);
+    refreshActions();
+    repaint();
+    m_mm.Wait(2.2);
+    m_introRunning = false;
+    m_drill->startButton()->setEnabled(true);
+    refreshActions();
+    if (!s.MidiFileOpenFailed)
+        m_mm.CloseMidiFile();
+    if (s.MidiOutHandle == 0 && m_mm.MidiOpen(-1))
+        m_mm.ProgramChange(s.Instrument);
+    if (m_startupProblem) {
+        const QString problem = m_startupProblem();
+        if (!problem.isEmpty())
+            m_mm.messages().inform(problem);
+    }
+    m_drill->startButton()->setFocus();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    Settings& s = m_mm.settings();
+    if (s.MetronomeRunning) {
+        event->ignore();
+        return;
+    }
+    // A running automatic drill loops inside Start's click: end it so the loop returns.
+    if (m_drill->state().DrillRunning)
+        m_drill->StopDrill();
+    s.MetronomeRunning = false;
+    if (s.MidiOutHandle != 0)
+        m_mm.MidiClose();
+    event->accept();
+}

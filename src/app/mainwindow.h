@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+
+class DrillPanel;
+class FunzioniMM;
+class QAction;
+class QMenu;
+class QPushButton;
+
+// The program's first and last window: the note-reading drill, the metronome panel and
+// the menus that open everything else.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* parent = nullptr);
+
+    // Called once the output is open, for problems worth telling at start (no SoundFont).
+    void setStartupProblemSource(std::function<QString()> source) { m_startupProblem = std::move(source); }
+
+    DrillPanel* drill() const { return m_drill; }
+    int helpTopic() const { return m_helpTopic; }
+    bool firstActivationDone() const { return !m_firstActivation; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QAction* addItem(QMenu* menu, const QString& caption, const char* name, const QKeySequence& shortcut = {});
+    void firstActivation();
+    void refreshActions();
+    void drillRunningChanged(bool running);
+
+    FunzioniMM& m_mm;
+    QString m_soundFolder;
+    DrillPanel* m_drill;
+    QPushButton* m_cmdEsci;
+    std::map<QString, QAction*> m_actions;
+    QMenu* m_f1 = nullptr;
+    QMenu* m_es = nullptr;
+    QMenu* m_opzioni = nullptr;
+    QMenu* m_help = nullptr;
+    bool m_firstActivation = true;
+    bool m_introRunning = false;
+    bool m_drillRunning = false;
+    int m_helpTopic = 2;
+    std::function<QString()> m_startupProblem;
+};

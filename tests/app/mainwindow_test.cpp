@@ -1,0 +1,172 @@
+#include "drillpanel.h"
+#include "funzionimm.h"
+#include "mainwindow.h"
+#include "recordingsound.h"
+#include "virtualclock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MainWindowFixture : ::testing::Test {
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    RecordingMessages messages;
+    Settings settings;
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    std::unique_ptr<MainWindow> window;
+
+    void create() { window = std::make_unique<MainWindow>(mm, QStringLiteral("/snd/")); }
+
+    void activate()
+    {
+        if (!window)
+            create();
+        window->show();
+        window->activateWindow();
+        for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+            QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(window->firstActivationDone());
+    }
+    QAction* action(const char* name) const { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const
+    {
+        return window->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    std::vector<SoundEvent::Kind> kinds() const
+    {
+        std::vector<SoundEvent::Kind> out;
+        for (const auto& e : sound.events)
+            out.push_back(e.kind);
+        return out;
+    }
+};
+
+TEST_F(MainWindowFixture, StartUpPlaysTheIntroThenOpensTheOutput)
+{
+    activate();
+    using K = SoundEvent::Kind;
+    ASSERT_EQ(kinds(), (std::vector<K>{K::MidiFileOpen, K::MidiFilePlay, K::MidiFileClose, K::Open, K::Message}));
+    EXPECT_EQ(sound.events[0].path, "/snd/ap.mid");
+    EXPECT_EQ(sound.events[1].time, 0.0);
+    EXPECT_DOUBLE_EQ(sound.events[2].time, 2.2) << "the intro plays for 2.2 s";
+    EXPECT_EQ(sound.events[3].message, quint32(-1)) << "the built-in synthesizer";
+    EXPECT_DOUBLE_EQ(sound.events[3].time, 2.2);
+    EXPECT_EQ(sound.events[4].message, 0x10C0u) << "the instrument, Hammond Organ";
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Esercizi di Pentaro");
+    EXPECT_TRUE(button("Start")->isEnabled());
+    EXPECT_TRUE(button("Start")->hasFocus());
+    EXPECT_TRUE(button("cmdEsci")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, ReactivationDoesNotReplayTheIntro)
+{
+    activate();
+    sound.clear();
+    window->hide();
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(sound.events.empty());
+}
+
+TEST_F(MainWindowFixture, MissingSoundFolderSkipsTheIntroSilentlyButStillWaits)
+{
+    sound.midiFileMissing = true;
+    activate();
+    using K = SoundEvent::Kind;
+    ASSERT_EQ(kinds(), (std::vector<K>{K::Open, K::Message}));
+    EXPECT_DOUBLE_EQ(sound.events[0].time, 2.2);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(MainWindowFixture, NoOutputDeviceGivesOneMessageAndTheWindowStaysUsable)
+{
+    sound.failOpen = true;
+    activate();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("Operation:Open\r\n"));
+    EXPECT_GT(messages.texts[0].size(), QString("Operation:Open\r\n").size());
+    EXPECT_EQ(settings.MidiOutHandle, 0);
+    EXPECT_EQ(sound.messages().size(), 0u) << "no program change without a device";
+
+    QTest::mouseClick(button("Start"), Qt::LeftButton);
+    EXPECT_EQ(button("Start")->text(), "Stop");
+    EXPECT_EQ(window->drill()->state().DrillRunning, true);
+}
+
+TEST_F(MainWindowFixture, StartupProblemIsToldOnce)
+{
+    create();
+    window->setStartupProblemSource([] { return QStringLiteral("Nessun SoundFont"); });
+    activate();
+    EXPECT_EQ(messages.texts, QStringList{"Nessun SoundFont"});
+}
+
+TEST_F(MainWindowFixture, OrganAndPianoChangeTheInstrument)
+{
+    activate();
+    sound.clear();
+    action("mnuPiano")->trigger();
+    EXPECT_EQ(settings.Instrument, 0);
+    action("mnuOrgano")->trigger();
+    EXPECT_EQ(settings.Instrument, 16);
+    ASSERT_EQ(sound.messages().size(), 2u);
+    EXPECT_EQ(sound.messages()[0].message, 0x00C0u);
+    EXPECT_EQ(sound.messages()[1].message, 0x10C0u);
+}
+
+TEST_F(MainWindowFixture, SoundStyleItems)
+{
+    activate();
+    QAction* generic = action("Suono1");
+    EXPECT_FALSE(generic->isChecked());
+    generic->trigger();
+    EXPECT_TRUE(generic->isChecked());
+    EXPECT_FALSE(window->drill()->state().NoteSound);
+    emit action("Suono2")->menu()->aboutToShow();
+    EXPECT_FALSE(generic->isChecked());
+    EXPECT_TRUE(window->drill()->state().NoteSound);
+}
+
+TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
+{
+    activate();
+    QTest::mouseClick(button("Start"), Qt::LeftButton);
+    for (const char* menu : {"f1", "es", "Opzioni"})
+        EXPECT_FALSE(window->findChild<QMenu*>(menu)->menuAction()->isEnabled()) << menu;
+    EXPECT_FALSE(action("Esci")->isEnabled());
+    EXPECT_FALSE(action("Nominote2")->isEnabled()) << "a locked menu's shortcuts are locked too";
+    EXPECT_FALSE(button("cmdEsci")->isEnabled());
+    QTest::mouseClick(button("Start"), Qt::LeftButton);
+    EXPECT_TRUE(action("Esci")->isEnabled());
+    EXPECT_TRUE(button("cmdEsci")->isEnabled());
+    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer", "mnuPromemoria", "mnuMidiTest",
+                              "mnuAiuto", "mnuVersione"})
+        EXPECT_FALSE(action(later)->isEnabled()) << later;
+    EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)
+{
+    activate();
+    settings.MetronomeRunning = true;
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    settings.MetronomeRunning = false;
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(sound.events.back().kind, SoundEvent::Close);
+    EXPECT_EQ(settings.MidiOutHandle, 0);
+}
+
+}

@@ -1,0 +1,376 @@
+#include "drillpanel.h"
+#include "funzionimm.h"
+#include "grandstaff.h"
+#include "recordingsound.h"
+#include "staffview.h"
+#include "virtualclock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kButtons[7] = {"pdo", "pre", "pmi", "pfa", "psol", "pla", "psi"};
+
+struct DrillFixture : ::testing::Test {
+    explicit DrillFixture(double midnightOffset = 36000.0) : clock(midnightOffset) {}
+
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    RecordingMessages messages;
+    Settings settings;
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    DrillPanel panel{mm};
+
+    void SetUp() override
+    {
+        panel.load(QStringLiteral("/snd/"));
+        panel.show();
+        ASSERT_TRUE(mm.MidiOpen(-1));
+        sound.clear();
+    }
+
+    template <typename T = QWidget> T* find(const char* name) const
+    {
+        auto* w = panel.findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QPushButton* start() const { return find<QPushButton>("Start"); }
+    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void answer(int n) { click(kButtons[n - 1]); }
+    int shown() const { return panel.state().ShownName; }
+    int wrongFor(int name) const { return name % 7 + 1; }
+    QString text(const char* label) const { return find<QLabel>(label)->text(); }
+    bool visible(const char* name) const { return find(name)->isVisible(); }
+    QList<int> staffNotes() const { return panel.staffView()->staff()->visiblePositions(); }
+};
+
+TEST_F(DrillFixture, NormalRunCountsAnswersAndShowsTheStatistics)
+{
+    click("Start");
+    EXPECT_EQ(start()->text(), "Stop");
+    EXPECT_FALSE(visible("Regolo"));
+    ASSERT_NE(shown(), 0);
+    EXPECT_EQ(staffNotes().size(), 1);
+
+    answer(shown());
+    answer(wrongFor(shown()));
+    EXPECT_EQ(find<QLineEdit>("er")->text(), "1");
+    answer(shown());
+    answer(shown());
+    EXPECT_EQ(find<QLineEdit>("conta")->text(), "3");
+    clock.advance(65.3);
+    for (const char* label : {"Lresatte", "Lrerrate", "Ridate", "Lnmostrate", "Tempoimp"})
+        EXPECT_FALSE(visible(label)) << label;
+
+    click("Start");
+    EXPECT_EQ(start()->text(), "Start");
+    EXPECT_EQ(text("Lresatte"), " Risposte esatte: 3");
+    EXPECT_EQ(text("Lrerrate"), " Risposte errate: 1");
+    EXPECT_EQ(text("Ridate"), " Risposte date: 4");
+    EXPECT_EQ(text("Lnmostrate"), " R. Esatte: 75,00%");
+    EXPECT_EQ(text("Tempoimp"), "Tempo Impiegato: 1:5 mm:ss");
+    for (const char* label : {"Lresatte", "Lrerrate", "Ridate", "Lnmostrate", "Tempoimp"})
+        EXPECT_TRUE(visible(label)) << label;
+    EXPECT_TRUE(visible("Regolo"));
+    EXPECT_TRUE(staffNotes().isEmpty());
+    EXPECT_FALSE(find<QPushButton>("pdo")->isEnabled());
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+TEST_F(DrillFixture, EachShownNoteSoundsItsPitchAndTheWrongAnswerTheWave)
+{
+    click("Start");
+    const auto first = sound.messages();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].status(), 0x90);
+    EXPECT_EQ(first[1].data1(), StaffPosition::midiKey(panel.state().I));
+    EXPECT_EQ(first[1].data2(), 100);
+
+    answer(wrongFor(shown()));
+    ASSERT_EQ(sound.events.back().kind, SoundEvent::Wave);
+    EXPECT_EQ(sound.events.back().path, "/snd/rko.wav");
+    EXPECT_TRUE(sound.events.back().useDefault);
+}
+
+TEST_F(DrillFixture, GenericSoundPlaysTheRightWaveWithoutDefault)
+{
+    panel.setNoteSound(false);
+    click("Start");
+    ASSERT_FALSE(sound.events.empty());
+    EXPECT_EQ(sound.events.back().kind, SoundEvent::Wave);
+    EXPECT_EQ(sound.events.back().path, "/snd/rok.wav");
+    EXPECT_FALSE(sound.events.back().useDefault);
+    EXPECT_TRUE(sound.messages().empty());
+}
+
+TEST_F(DrillFixture, StopWithoutAnswersShowsNoStatistics)
+{
+    click("Start");
+    click("Start");
+    EXPECT_FALSE(visible("Lresatte"));
+    EXPECT_FALSE(visible("Tempoimp"));
+}
+
+TEST_F(DrillFixture, KeysTypedOnStartAnswerWithEitherCase)
+{
+    panel.applyPreset(5);  // bass staff: Sol..La
+    click("Start");
+    start()->setFocus();
+    const QString keys = QStringLiteral("d1f2g3h");
+    const int name = shown();
+    QTest::keyClick(start(), keys.at(wrongFor(name) - 1).toUpper().toLatin1());
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+    QTest::keyClick(start(), '4');
+    QTest::keyClick(start(), 'x');
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+    EXPECT_EQ(panel.state().Score.RightCount, 0);
+    QTest::keyClick(start(), keys.at(name - 1).toLatin1());
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
+}
+
+TEST_F(DrillFixture, LetterNamesChangeCaptionsButNotJudging)
+{
+    panel.setNamingStyle(NamingStyle::Letters);
+    QStringList captions;
+    for (const char* b : kButtons)
+        captions << find<QPushButton>(b)->text();
+    EXPECT_EQ(captions, QStringList({"C", "D", "E", "F", "G", "A", "B"}));
+    click("Start");
+    answer(shown());
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
+    panel.setNamingStyle(NamingStyle::Italian);
+    EXPECT_EQ(find<QPushButton>("psol")->text(), "SOL");
+}
+
+TEST_F(DrillFixture, AnswersBeforeAnyNoteAreWrong)
+{
+    panel.setNormalMode();
+    answer(1);
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+}
+
+TEST_F(DrillFixture, SeparatorEntriesSelectTheFirstPreset)
+{
+    panel.applyPreset(7);
+    EXPECT_EQ(staffNotes(), QList<int>({14, 30}));
+    panel.applyPreset(4);
+    EXPECT_EQ(find<QComboBox>("difficolt")->currentIndex(), 0);
+    EXPECT_EQ(staffNotes(), QList<int>({43, 53}));
+    EXPECT_EQ(panel.state().Limiteinf, 43);
+    EXPECT_EQ(panel.state().Limitesup, 53);
+}
+
+TEST_F(DrillFixture, TheWidestPresetNeverDrawsBetweenTheStaves)
+{
+    panel.applyPreset(10);
+    std::set<int> drawn;
+    for (int i = 0; i < 3000; ++i) {
+        panel.Mostranota();
+        drawn.insert(panel.state().I);
+    }
+    for (int p = 32; p <= 39; ++p)
+        EXPECT_FALSE(drawn.contains(p)) << p;
+    EXPECT_EQ(drawn.size(), 43u) << "every position of C2..B6 on both staves is drawn";
+}
+
+TEST_F(DrillFixture, TheLowestPositionsSoundTheirRealPitch)
+{
+    panel.applyPreset(8);  // G1..F4
+    std::set<int> keys;
+    for (int i = 0; i < 500; ++i) {
+        panel.Mostranota();
+        if (panel.state().I <= 13)
+            keys.insert(sound.messages().back().data1());
+    }
+    EXPECT_EQ(keys, (std::set<int>{31, 33, 35}));
+}
+
+// The ruler picks a range from two clicks, in either order and across staves.
+struct RulerCase {
+    const char* story;
+    std::vector<int> clicks;  // heights in ruler units
+    int low, high;            // range afterwards, 0 = unchanged preset
+    bool startEnabled;
+    QList<int> staff;
+};
+
+class RulerPicks : public DrillFixture, public ::testing::WithParamInterface<RulerCase> {};
+
+TEST_P(RulerPicks, SetTheRange)
+{
+    const auto& c = GetParam();
+    for (int y : c.clicks)
+        panel.rulerClicked(y);
+    EXPECT_EQ(start()->isEnabled(), c.startEnabled) << c.story;
+    EXPECT_EQ(staffNotes(), c.staff) << c.story;
+    if (c.low != 0) {
+        EXPECT_EQ(panel.state().Limiteinf, c.low) << c.story;
+        EXPECT_EQ(panel.state().Limitesup, c.high) << c.story;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, RulerPicks,
+    ::testing::Values(
+        RulerCase{"B3 then G5 on the treble", {1935, 930}, 43, 55, true, {43, 55}},
+        RulerCase{"G5 then B3", {960, 2025}, 43, 55, true, {43, 55}},
+        RulerCase{"across staves", {3650, 1350}, 20, 50, true, {20, 50}},
+        RulerCase{"the same band twice", {3840, 3900}, 0, 0, false, {}},
+        RulerCase{"between bands with no pick", {2400}, 43, 53, false, {}},
+        RulerCase{"between bands after a pick", {1935, 2030}, 0, 43, false, {43}},
+        RulerCase{"a complete pair ignores more clicks", {1935, 930, 3650}, 43, 55, true, {43, 55}},
+        RulerCase{"lowest bands", {4545, 4305}, 11, 13, true, {11, 13}}));
+
+TEST_F(DrillFixture, RulerPairDrillsOnBothStavesAndIsForgottenAfterARun)
+{
+    panel.rulerClicked(3650);  // B2
+    panel.rulerClicked(1350);  // B4
+    std::set<int> drawn;
+    for (int i = 0; i < 1000; ++i) {
+        panel.Mostranota();
+        drawn.insert(panel.state().I);
+    }
+    EXPECT_EQ(*drawn.begin(), 20);
+    EXPECT_EQ(*drawn.rbegin(), 50);
+    for (int p = 32; p <= 39; ++p)
+        EXPECT_FALSE(drawn.contains(p));
+
+    panel.applyPreset(1);
+    panel.rulerClicked(1935);
+    EXPECT_EQ(panel.state().Limiteinf, 41) << "clicks wait for a run once a pair is complete";
+    click("Start");
+    click("Start");
+    panel.rulerClicked(1935);
+    EXPECT_EQ(panel.state().RulerFirst, 43);
+}
+
+TEST_F(DrillFixture, SliderSetsTheAutomaticPace)
+{
+    panel.setAutomaticMode();
+    auto* slider = find<QScrollBar>("Slider1");
+    EXPECT_EQ(text("Velocità"), "Velocità: 30");
+    EXPECT_DOUBLE_EQ(panel.state().NoteInterval, 2.0);
+    slider->setValue(20);
+    EXPECT_DOUBLE_EQ(panel.state().NoteInterval, 3.0);
+    slider->setValue(140);
+    EXPECT_NEAR(panel.state().NoteInterval, 0.4286, 1e-4);
+    EXPECT_EQ(text("Velocità"), "Velocità: 140");
+    EXPECT_FALSE(find<QPushButton>("pdo")->isEnabled());
+    EXPECT_TRUE(visible("lblAuto1"));
+    panel.setNormalMode();
+    EXPECT_FALSE(visible("Slider1"));
+    EXPECT_TRUE(find<QPushButton>("pdo")->isEnabled());
+}
+
+struct KeyPress {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+KeyPress keyOfAnswer(int n)
+{
+    static const KeyPress keys[7] = {{Qt::Key_D, Qt::NoModifier}, {Qt::Key_1, Qt::KeypadModifier},
+                                     {Qt::Key_F, Qt::NoModifier}, {Qt::Key_2, Qt::KeypadModifier},
+                                     {Qt::Key_G, Qt::NoModifier}, {Qt::Key_3, Qt::KeypadModifier},
+                                     {Qt::Key_H, Qt::NoModifier}};
+    return keys[n - 1];
+}
+
+TEST_F(DrillFixture, AutomaticRunReadsKeysAgainstEachNote)
+{
+    // Given a run at 30 notes a minute (a note every 2 s)
+    panel.setAutomaticMode();
+    int right = 0, wrong = 0;
+    auto press = [this](KeyPress k) { QTest::keyPress(start(), k.key, k.modifiers); };
+    auto release = [this](KeyPress k) { QTest::keyRelease(start(), k.key, k.modifiers); };
+    auto judge = [&](bool isRight) { isRight ? ++right : ++wrong; };
+
+    // When the student answers the first note right, the second wrong,
+    clock.at(0.5, [&] { const auto k = keyOfAnswer(shown()); press(k); release(k); judge(true); });
+    clock.at(2.5, [&] { const auto k = keyOfAnswer(wrongFor(shown())); press(k); judge(false); });
+    clock.at(2.7, [&] { release(keyOfAnswer(1)); release(keyOfAnswer(2)); release(keyOfAnswer(3));
+                        release(keyOfAnswer(4)); release(keyOfAnswer(5)); release(keyOfAnswer(6));
+                        release(keyOfAnswer(7)); });
+    // presses D and F together on the third (D decides), leaves the fourth unanswered,
+    clock.at(4.5, [&] { judge(shown() == 1); press(keyOfAnswer(1)); press(keyOfAnswer(3)); });
+    clock.at(4.6, [&] { release(keyOfAnswer(1)); release(keyOfAnswer(3)); });
+    // holds G across the fifth and sixth notes,
+    clock.at(8.5, [&] { judge(shown() == 5); press(keyOfAnswer(5)); });
+    clock.at(10.0001, [&] { judge(shown() == 5); });
+    clock.at(11.0, [&] { release(keyOfAnswer(5)); });
+    // and presses Escape during the seventh.
+    clock.at(12.5, [&] { QTest::keyPress(start(), Qt::Key_Escape); });
+
+    click("Start");
+
+    // Then the run has ended with the automatic statistics.
+    EXPECT_EQ(start()->text(), "Start");
+    EXPECT_EQ(panel.state().Score.ShownCount, 7);
+    EXPECT_EQ(panel.state().Score.RightCount, right);
+    EXPECT_EQ(panel.state().Score.WrongCount, wrong);
+    EXPECT_EQ(text("Ridate"), " Note mostrate: 7");
+    EXPECT_EQ(text("Lresatte"), QStringLiteral(" Risposte esatte: %1").arg(right));
+    const QString pct = QLocale().toString(100.0 * right / 7, 'f', 2) + "%";
+    EXPECT_EQ(text("Lnmostrate"), "  R. Esatte: " + pct);
+    EXPECT_EQ(text("Tempoimp"), "Tempo Impiegato: 0:12 mm:ss");
+
+    // Notes fell on absolute deadlines, every 2 s.
+    std::vector<double> onsets;
+    for (const auto& m : sound.messages())
+        if (m.data2() == 100)
+            onsets.push_back(m.time);
+    ASSERT_EQ(onsets.size(), 7u);
+    for (size_t i = 0; i < onsets.size(); ++i)
+        EXPECT_DOUBLE_EQ(onsets[i], 2.0 * double(i)) << i;
+
+    // One feedback wave per counted answer.
+    int waves = 0;
+    for (const auto& e : sound.events)
+        waves += e.kind == SoundEvent::Wave;
+    EXPECT_EQ(waves, right + wrong);
+}
+
+TEST_F(DrillFixture, AutomaticRunStoppedByTheButtonWithNothingCounted)
+{
+    panel.setAutomaticMode();
+    clock.at(5.0, [&] { click("Start"); });
+    click("Start");
+    EXPECT_EQ(panel.state().Score.ShownCount, 3);
+    EXPECT_FALSE(visible("Ridate")) << "no statistics when nothing was counted";
+    EXPECT_FALSE(clock.hasPending());
+}
+
+TEST_F(DrillFixture, SpeedChangeAppliesFromTheCurrentNote)
+{
+    panel.setAutomaticMode();
+    clock.at(1.0, [&] { find<QScrollBar>("Slider1")->setValue(60); });
+    clock.at(4.5, [&] { click("Start"); });
+    click("Start");
+    std::vector<double> onsets;
+    for (const auto& m : sound.messages())
+        if (m.data2() == 100)
+            onsets.push_back(m.time);
+    EXPECT_EQ(onsets, (std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0}));
+}
+
+struct MidnightFixture : DrillFixture {
+    MidnightFixture() : DrillFixture(86400.0 - 30.0) {}
+};
+
+TEST_F(MidnightFixture, ARunAcrossMidnightShowsItsRealLength)
+{
+    click("Start");
+    answer(shown());
+    clock.advance(65);
+    click("Start");
+    EXPECT_EQ(text("Tempoimp"), "Tempo Impiegato: 1:5 mm:ss");
+}
+
+}
