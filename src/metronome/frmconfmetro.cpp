@@ -42,13 +42,17 @@ public:
 constexpr qint16 kPreviewSilencedKey = 60;
 constexpr double kTestBeat = 0.8;
 
-QComboBox* keyList(const QString& name, const QList<int>& keys, QWidget* parent)
+QComboBox* keyList(const QString& name, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->setObjectName(name);
+    return box;
+}
+
+void fillKeys(QComboBox* box, const QList<int>& keys)
+{
     for (int key : keys)
         box->addItem(QString::number(key), key);
-    return box;
 }
 
 MetroClickLabel* levelLabel(const QString& name, const QString& letter, QWidget* parent)
@@ -110,9 +114,9 @@ FrmConfMetro::FrmConfMetro(Settings& settings, FunzioniMM& mm, QWidget* parent)
     m_lblA = levelLabel(QStringLiteral("lblA"), QStringLiteral("a"), this);
     m_lblB1 = levelLabel(QStringLiteral("lblB1"), QStringLiteral("b"), this);
     m_lblC = levelLabel(QStringLiteral("lblC"), QStringLiteral("c"), this);
-    m_instrA = keyList(QStringLiteral("InstrA"), keysA(), this);
-    m_instrB1 = keyList(QStringLiteral("InstrB1"), keysB(), this);
-    m_instrC = keyList(QStringLiteral("InstrC"), keysC(), this);
+    m_instrA = keyList(QStringLiteral("InstrA"), this);
+    m_instrB1 = keyList(QStringLiteral("InstrB1"), this);
+    m_instrC = keyList(QStringLiteral("InstrC"), this);
 
     auto* label2 = new QLabel(QStringLiteral("Sequenze predefinite"), this);
     label2->setObjectName(QStringLiteral("Label2"));
@@ -190,7 +194,12 @@ FrmConfMetro::FrmConfMetro(Settings& settings, FunzioniMM& mm, QWidget* parent)
     connect(m_cmdTest, &QPushButton::clicked, this, &FrmConfMetro::test);
     connect(m_cmdOk, &QPushButton::clicked, this, &QDialog::accept);
 
+    // Filling selects entry 0 and the stored choice follows: both run the list actions,
+    // silently, so the keys always match the lists.
     m_loadingChoices = true;
+    fillKeys(m_instrA, keysA());
+    fillKeys(m_instrB1, keysB());
+    fillKeys(m_instrC, keysC());
     m_instrA->setCurrentIndex(m_s.MetroChoiceA);
     m_instrB1->setCurrentIndex(m_s.MetroChoiceB);
     m_instrC->setCurrentIndex(m_s.MetroChoiceC);
