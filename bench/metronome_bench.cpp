@@ -154,7 +154,8 @@ bool run(const Scenario& sc)
     const Stats g = stats(offGrid);
     const double drift = offGrid.back();
     const double ms = 1000.0;
-    std::printf("  ticks %zu, first tick %.3f ms after start + one interval (start-up included)\n", t.size(), (t[0] - wall0 - interval) * ms);
+    std::printf("  ticks %zu, first tick %.3f ms after start + one interval (start-up included)\n", t.size(),
+                (t[0] - wall0 - interval) * ms);
     std::printf("  onset-to-onset jitter: mean %+.4f ms, max |%.4f| ms, stddev %.4f ms\n", j.mean * ms,
                 j.maxAbs * ms, j.stddev * ms);
     std::printf("  off the beat grid: mean %+.4f ms, max |%.4f| ms; drift after %zu beats %+.4f ms\n", g.mean * ms,

@@ -211,12 +211,23 @@ void MetronomePanel::start()
     m_lblCloseMetro->setEnabled(false);
     setBackgroundColour(m_cmdSSmetro, m_runningColour);
     m_s.MetronomeRunning = true;
+    ++m_runId;
     emit runningChanged(true);
 
-    m_lblTs->setText(m_s.TimeSignature);
-    hideAllLamps();
-    showBeatLights(m_s.AccentPattern);
-    runLoop(m_s.AccentPattern);
+    // Started again from an event handled inside the loop (a stop and a start in one
+    // pass, or a start during a closing message): the loop below ends its run and
+    // begins the new one instead of nesting a second loop.
+    if (m_loopActive)
+        return;
+    m_loopActive = true;
+    while (isRunning()) {
+        const quint64 run = m_runId;
+        m_lblTs->setText(m_s.TimeSignature);
+        hideAllLamps();
+        showBeatLights(m_s.AccentPattern);
+        runLoop(m_s.AccentPattern, run);
+    }
+    m_loopActive = false;
 }
 
 void MetronomePanel::stop()
@@ -230,9 +241,9 @@ void MetronomePanel::stop()
     emit runningChanged(false);
 }
 
-void MetronomePanel::runLoop(const QString& pattern)
+void MetronomePanel::runLoop(const QString& pattern, quint64 run)
 {
-    const auto stopped = [this] { return !m_s.MetronomeRunning; };
+    const auto stopped = [this, run] { return !m_s.MetronomeRunning || m_runId != run; };
     BeatSchedule schedule(m_clock.now(), m_s.BeatInterval);
     const int beats = std::min<int>(int(pattern.size()), MetronomeEngine::MaxBeats);
 
@@ -243,7 +254,7 @@ void MetronomePanel::runLoop(const QString& pattern)
                 break;
             MetronomeEngine::applyLevel(m_s, pattern[i]);
             if (m_s.MidiOutHandle == 0) {
-                waitWhileSilent();
+                waitWhileSilent(run);
                 schedule.restart(m_clock.now());
                 continue;
             }
@@ -262,7 +273,7 @@ void MetronomePanel::runLoop(const QString& pattern)
         }
     }
     if (beats == 0)
-        waitWhileSilent();
+        waitWhileSilent(run);
 
     m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroNoteA, 0);
     m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroNoteB, 0);
@@ -270,10 +281,10 @@ void MetronomePanel::runLoop(const QString& pattern)
     clearBeatLights();
 }
 
-void MetronomePanel::waitWhileSilent()
+void MetronomePanel::waitWhileSilent(quint64 run)
 {
     // Nothing to tick into: sleep on window events instead of spinning until stopped.
-    const auto wake = [this] { return !m_s.MetronomeRunning || m_s.MidiOutHandle != 0; };
+    const auto wake = [this, run] { return !m_s.MetronomeRunning || m_runId != run || m_s.MidiOutHandle != 0; };
     while (!wake())
         m_clock.runEventsUntil(m_clock.now() + kSilentWait, wake);
 }

@@ -56,8 +56,8 @@ private:
     void openConfiguration();
     void hideAllLamps();
     void lightLamp(int index, const QColor& colour);
-    void runLoop(const QString& pattern);
-    void waitWhileSilent();
+    void runLoop(const QString& pattern, quint64 run);
+    void waitWhileSilent(quint64 run);
 
     Settings& m_s;
     FunzioniMM& m_mm;
@@ -75,4 +75,6 @@ private:
     QPushButton* m_cmdSetup;
     MetroClickLabel* m_lblCloseMetro;
     std::array<QLabel*, 20> m_lamps{};
+    quint64 m_runId = 0;
+    bool m_loopActive = false;
 };

@@ -340,6 +340,23 @@ INSTANTIATE_TEST_SUITE_P(Moments, StopDuringWait,
     ::testing::Values(StopCase{"before the reset", 5.05, 5, 5}, StopCase{"between reset and tick", 5.95, 5, 6},
                       StopCase{"on a tick's deadline", 5.0, 4, 5}));
 
+TEST_F(PanelFixture, StopAndStartInOnePassRestartsWithoutNesting)
+{
+    QSignalSpy running(&panel, &MetronomePanel::runningChanged);
+    virtualClock.at(2.5, [this] { startStop()->click(); });
+    virtualClock.at(2.5, [this] { settings.AccentPattern = QStringLiteral("c"); });
+    virtualClock.at(2.5, [this] { startStop()->click(); });
+    runUntil(5.0);
+    std::vector<std::pair<double, int>> times;
+    for (const auto& t : ticks())
+        times.push_back({t.time, t.key});
+    // The first run closes at 2.5 and a new one counts from there with the new pattern.
+    EXPECT_EQ(times, (std::vector<std::pair<double, int>>{{1, 76}, {2, 85}, {3.5, 33}, {4.5, 33}}));
+    EXPECT_EQ(running.size(), 4);
+    EXPECT_FALSE(panel.isRunning());
+    EXPECT_EQ(visibleLamps(), 1);
+}
+
 TEST_F(PanelFixture, WithoutOutputItWaitsForEventsAndStillSendsTheNoteOffs)
 {
     mm.MidiClose();
