@@ -151,8 +151,9 @@ TEST_F(PanelFixture, ControlsCarryTheirCaptionsTooltipsAndRanges)
 
 TEST_F(PanelFixture, DefaultsShowOneGreyLampPerLetter)
 {
-    settings = Settings{};
-    settings.MidiOutHandle = 1;
+    settings.TempoMultiplier = 2;
+    settings.BeatInterval = 0.25;
+    settings.MetroNoteB = 27;
     settings.TimeSignature = QStringLiteral("x");
     settings.MetroChoiceA = 0;
     settings.MetronomeVolume = 3;
