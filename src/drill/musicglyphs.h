@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QString>
+
+// Outlines of the clefs and the brace. Clefs are in staff spaces, x from the glyph's
+// left edge and y down from the line the clef names (G line, F line); the brace fills
+// the unit square, to be stretched over the system.
+struct MusicGlyphs {
+    QPainterPath gClef;
+    QPainterPath fClef;
+    QPainterPath brace;
+    bool fromFont = false;
+};
+
+// Noto Music, as installed by the fonts-noto-core package.
+QString defaultMusicFontFile();
+
+// The glyphs of a music font file that follows the Unicode musical symbols layout
+// (em = four spaces, baseline on the bottom line); drawn outlines if the file is
+// missing or lacks a glyph, so the staff never shows a missing-glyph box.
+MusicGlyphs loadMusicGlyphs(const QString& fontFile);
+MusicGlyphs drawnMusicGlyphs();
+
+// Loaded once, from the default font or drawn.
+const MusicGlyphs& musicGlyphs();
