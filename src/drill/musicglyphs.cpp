@@ -128,7 +128,10 @@ QString defaultMusicFontFile()
 
 MusicGlyphs drawnMusicGlyphs()
 {
-    return {drawnGClef(), drawnFClef(), drawnBrace(), false};
+    const auto fromLeftEdge = [](const QPainterPath& path) {
+        return QTransform::fromTranslate(-path.boundingRect().left(), 0).map(path);
+    };
+    return {fromLeftEdge(drawnGClef()), fromLeftEdge(drawnFClef()), drawnBrace(), false};
 }
 
 MusicGlyphs loadMusicGlyphs(const QString& fontFile)
