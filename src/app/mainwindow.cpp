@@ -4,6 +4,7 @@
 #include "drillpanel.h"
 #include "funzionimm.h"
 #include "messageservice.h"
+#include "metronomepanel.h"
 #include "settings.h"
 
 #include <QActionGroup>
@@ -20,7 +21,7 @@ namespace {
 // Items whose windows are not part of the program yet: shown, but never enabled.
 const std::set<QString> kNotYetAvailable = {
     QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
-    QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"), QStringLiteral("mnuMetro"),
+    QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"),
     QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuAiuto"),    QStringLiteral("mnuVersione"),
 };
 }
@@ -45,9 +46,20 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     m_cmdEsci->setMinimumHeight(36);
     connect(m_cmdEsci, &QPushButton::clicked, this, &QWidget::close);
 
+    m_metro = new MetronomePanel(mm.settings(), mm, mm.clock(), central);
+    m_metro->setObjectName(QStringLiteral("frmMetro"));
+    m_metro->setRunningColour(DrillPanel::kAnswerColours[0]);
+    m_metro->setIdleColour(DrillPanel::kEsciColour);
+    connect(m_metro, &MetronomePanel::runningChanged, this, &MainWindow::refreshActions);
+    connect(m_metro, &MetronomePanel::closeRequested, this, [this] {
+        m_helpTopic = 2;
+        m_metro->hide();
+    });
+
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_metro);
     bottom->addStretch(1);
-    bottom->addWidget(m_cmdEsci);
+    bottom->addWidget(m_cmdEsci, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(m_drill, 1);
     layout->addLayout(bottom);
@@ -56,21 +68,11 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     buildMenus();
     connect(m_drill, &DrillPanel::runningChanged, this, &MainWindow::drillRunningChanged);
 
-    // Loading: the program-wide defaults, then the drill's own.
-    Settings& s = m_mm.settings();
-    s.Instrument = 16;
+    // Loading: the program-wide defaults, then the drill's and the metronome's own.
+    m_metro->hide();
+    m_mm.settings().Instrument = 16;
     m_drill->load(m_soundFolder);
-    s.TempoMultiplier = 1;
-    s.BeatInterval = 1.0;
-    s.AccentPattern = QStringLiteral("ab");
-    s.TimeSignature = QStringLiteral("2/4");
-    s.MetroChoiceA = 8;
-    s.MetroNoteA = 76;
-    s.MetroChoiceB = 9;
-    s.MetroNoteB = 85;
-    s.MetroChoiceC = 1;
-    s.MetroNoteC = 33;
-    s.MetronomeVolume = 127;
+    m_metro->initialiseDefaults();
     m_firstActivation = true;
     refreshActions();
 }
@@ -107,7 +109,11 @@ void MainWindow::buildMenus()
 
     m_opzioni = menuBar()->addMenu(QStringLiteral("&Opzioni"));
     m_opzioni->setObjectName(QStringLiteral("Opzioni"));
-    addItem(m_opzioni, QStringLiteral("Metronomo"), "mnuMetro", QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(addItem(m_opzioni, QStringLiteral("Metronomo"), "mnuMetro", QKeySequence(Qt::CTRL | Qt::Key_M)),
+            &QAction::triggered, this, [this] {
+                m_helpTopic = 8;
+                m_metro->showAndFocus();
+            });
     m_opzioni->addSeparator();
     auto* names = new QActionGroup(this);
     QAction* italian = addItem(m_opzioni, QStringLiteral("Do,Re,Mi..."), "Nominote1", QKeySequence(Qt::CTRL | Qt::Key_D));

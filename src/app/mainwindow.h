@@ -7,6 +7,7 @@
 
 class DrillPanel;
 class FunzioniMM;
+class MetronomePanel;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -22,6 +23,7 @@ public:
     void setStartupProblemSource(std::function<QString()> source) { m_startupProblem = std::move(source); }
 
     DrillPanel* drill() const { return m_drill; }
+    MetronomePanel* metronome() const { return m_metro; }
     int helpTopic() const { return m_helpTopic; }
     bool firstActivationDone() const { return !m_firstActivation; }
 
@@ -39,6 +41,7 @@ private:
     FunzioniMM& m_mm;
     QString m_soundFolder;
     DrillPanel* m_drill;
+    MetronomePanel* m_metro;
     QPushButton* m_cmdEsci;
     std::map<QString, QAction*> m_actions;
     QMenu* m_f1 = nullptr;

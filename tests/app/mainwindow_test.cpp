@@ -1,6 +1,7 @@
 #include "drillpanel.h"
 #include "funzionimm.h"
 #include "mainwindow.h"
+#include "metronomepanel.h"
 #include "recordingsound.h"
 #include "virtualclock.h"
 
@@ -167,6 +168,35 @@ TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(sound.events.back().kind, SoundEvent::Close);
     EXPECT_EQ(settings.MidiOutHandle, 0);
+}
+
+TEST_F(MainWindowFixture, MetronomePanelLocksTheWindowWhileItTicks)
+{
+    activate();
+    auto* panel = window->metronome();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(window->helpTopic(), 2);
+    action("mnuMetro")->trigger();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(window->helpTopic(), 8);
+
+    bool lockedWhileTicking = false, closeRefused = false;
+    clock.at(clock.now() + 2.5, [&] {
+        lockedWhileTicking = !window->findChild<QMenu*>("Opzioni")->menuAction()->isEnabled()
+            && !button("cmdEsci")->isEnabled() && !action("mnuMetro")->isEnabled();
+        closeRefused = !window->close() && window->isVisible();
+        QTest::mouseClick(panel->startStopButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(panel->startStopButton(), Qt::LeftButton);
+    EXPECT_TRUE(lockedWhileTicking);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_FALSE(settings.MetronomeRunning);
+    EXPECT_TRUE(action("mnuMetro")->isEnabled());
+    EXPECT_TRUE(button("cmdEsci")->isEnabled());
+
+    QTest::mouseClick(window->findChild<QWidget*>("lblCloseMetro"), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(window->helpTopic(), 2);
 }
 
 }
