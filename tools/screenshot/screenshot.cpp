@@ -1,0 +1,57 @@
+// Renders Pentaro's main window into a PNG for the README, without a display or a sound
+// card: pentaro_screenshot OUTPUT.png
+#include "clock.h"
+#include "funzionimm.h"
+#include "mainwindow.h"
+#include "messageservice.h"
+#include "midioutput.h"
+#include "settings.h"
+#include "sounds.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+namespace {
+struct Silence final : MidiDevices, MidiFilePlayer, WavePlayer {
+    int count() override { return 0; }
+    QString name(int) override { return {}; }
+    std::unique_ptr<MidiOutput> open(int, int& error) override
+    {
+        error = MidiError::NoAudioDevice;
+        return nullptr;
+    }
+    bool open(const QString&) override { return false; }
+    int play() override { return 0; }
+    int close() override { return 0; }
+    QString fileErrorText(int) override { return {}; }
+    void play(const QString&, bool) override {}
+};
+
+struct Quiet final : MessageService {
+    void inform(const QString&, const QString&) override {}
+    bool ask(const QString&, const QString&) override { return false; }
+};
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    SystemClock clock;
+    Silence sound;
+    Quiet messages;
+    Settings settings;
+    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
+    MainWindow window(mm, QStringLiteral("/nowhere/"));
+    window.resize(1000, 640);
+    window.show();
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
