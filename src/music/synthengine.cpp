@@ -1,0 +1,627 @@
+#include "synthengine.h"
+
+#include "wavesound.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace {
+// FluidSynth renders and the sequencer dispatches in blocks of this many frames.
+constexpr int kBlock = 64;
+// Sequencer ticks are 32-bit frame counts: move tick 0 forward well before they wrap.
+constexpr qint64 kRebaseAfter = qint64(1) << 31;
+// Cut waves fade out instead of clicking.
+constexpr int kFadeFrames = 96;
+// Covers how early the audio thread may run relative to its smoothed clock.
+constexpr double kJitterMargin = 0.003;
+
+struct DriverChoice {
+    const char* name;
+    int period;
+    int periods;
+};
+// FluidSynth's PulseAudio driver asks the server for one period of buffer in all; below
+// 512 frames the stream under-runs on a busy desktop.
+constexpr DriverChoice kDrivers[] = {{"pulseaudio", 512, 2}, {"alsa", 256, 4}};
+constexpr int kDefaultPeriod = 512;
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void quietLog(int, const char*, void*)
+{
+}
+
+void silenceFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+            fluid_set_log_function(level, quietLog, nullptr);
+    });
+}
+}
+
+// An output may outlive its engine; it then reports an invalid handle.
+struct SynthEngine::Link {
+    std::mutex mutex;
+    SynthEngine* engine = nullptr;
+};
+
+class SynthEngine::Output final : public MidiOutput {
+public:
+    explicit Output(std::shared_ptr<Link> link) : m_link(std::move(link)) {}
+    ~Output() override { close(); }
+
+    int shortMessage(quint32 packed) override
+    {
+        std::lock_guard guard(m_link->mutex);
+        if (m_closed || !m_link->engine)
+            return MidiError::InvalidHandle;
+        return m_link->engine->send(packed);
+    }
+    int reset() override
+    {
+        std::lock_guard guard(m_link->mutex);
+        if (m_closed || !m_link->engine)
+            return MidiError::InvalidHandle;
+        m_link->engine->silence();
+        return MidiError::Ok;
+    }
+    int close() override
+    {
+        std::lock_guard guard(m_link->mutex);
+        if (m_closed)
+            return MidiError::Ok;
+        m_closed = true;
+        if (m_link->engine)
+            m_link->engine->allNotesOff();
+        return MidiError::Ok;
+    }
+
+private:
+    std::shared_ptr<Link> m_link;
+    bool m_closed = false;
+};
+
+SynthEngine::SynthEngine()
+    : SynthEngine(Options{})
+{
+}
+
+SynthEngine::SynthEngine(Options options)
+    : m_options(std::move(options))
+    , m_rate(m_options.sampleRate)
+    , m_link(std::make_shared<Link>())
+    , m_sync(m_options.sampleRate)
+{
+    m_link->engine = this;
+    silenceFluidLog();
+    m_period = m_options.periodFrames > 0 ? m_options.periodFrames : kDefaultPeriod;
+    m_latency = m_options.latencyFrames > 0 ? m_options.latencyFrames
+                                            : m_period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
+    m_clock = m_options.clock;
+    if (!m_clock) {
+        if (m_options.mode == Mode::Offline)
+            m_clock = [this] { return double(m_rendered.load()) / m_rate; };
+        else
+            m_clock = steadySeconds;
+    }
+
+    m_settings = new_fluid_settings();
+    fluid_settings_setnum(m_settings, "synth.sample-rate", m_rate);
+    fluid_settings_setnum(m_settings, "synth.gain", 0.4);
+    fluid_settings_setint(m_settings, "synth.chorus.active", 0);
+    fluid_settings_setint(m_settings, "synth.reverb.active", 1);
+    // The intro must not reset the channels the program set up; it is cleaned up at close.
+    fluid_settings_setint(m_settings, "player.reset-synth", 0);
+    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+    m_synth = new_fluid_synth(m_settings);
+    loadSoundFont();
+
+    // Not fluid_sequencer_register_fluidsynth(): its timer hands the sequencer whole
+    // milliseconds. The engine advances the sequencer itself at every block, in frames.
+    m_seq = new_fluid_sequencer2(0);
+    m_client = fluid_sequencer_register_client(m_seq, "pentaro", &SynthEngine::onSequencerEvent, this);
+    m_event = new_fluid_event();
+    fluid_event_set_source(m_event, -1);
+    fluid_event_set_dest(m_event, m_client);
+
+    m_chime = WaveSound::chime(m_rate);
+
+    if (m_options.mode == Mode::Device)
+        startOutput();
+    else if (m_options.mode == Mode::MemorySink)
+        m_sinkThread = std::thread([this] { memorySinkLoop(); });
+}
+
+SynthEngine::~SynthEngine()
+{
+    {
+        std::lock_guard guard(m_link->mutex);
+        m_link->engine = nullptr;
+    }
+    if (m_driver)
+        delete_fluid_audio_driver(m_driver);
+    if (m_sinkThread.joinable()) {
+        {
+            std::lock_guard lock(m_sinkMutex);
+            m_stopSink = true;
+        }
+        m_sinkWake.notify_all();
+        m_sinkThread.join();
+    }
+    if (m_player)
+        delete_fluid_player(m_player);
+    fluid_sequencer_unregister_client(m_seq, m_client);
+    delete_fluid_sequencer(m_seq);
+    delete_fluid_event(m_event);
+    delete_fluid_synth(m_synth);
+    delete_fluid_settings(m_settings);
+}
+
+QStringList SynthEngine::standardSoundFonts()
+{
+    return {QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("pentaro.sf2")),
+            QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
+            QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
+            QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")};
+}
+
+void SynthEngine::loadSoundFont()
+{
+    const QStringList candidates = m_options.soundFonts.isEmpty() ? standardSoundFonts() : m_options.soundFonts;
+    QStringList unreadable;
+    for (const QString& path : candidates) {
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (fluid_synth_sfload(m_synth, QFile::encodeName(path).constData(), 1) != FLUID_FAILED) {
+            m_soundFont = path;
+            return;
+        }
+        unreadable << path;
+    }
+    const QString userFolder = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    QString text = unreadable.isEmpty()
+        ? QStringLiteral("Non è installato nessun SoundFont General MIDI: il sintetizzatore interno resterà muto.")
+        : QStringLiteral("Il SoundFont \"%1\" non si può leggere: il sintetizzatore interno resterà muto.")
+              .arg(QDir::toNativeSeparators(unreadable.first()));
+    text += QStringLiteral("\nPer sentire le note installare il pacchetto \"timgm6mb-soundfont\" oppure "
+                           "\"fluid-soundfont-gm\", o copiare un SoundFont con il nome \"pentaro.sf2\" nella "
+                           "cartella %1.")
+                .arg(userFolder);
+    m_problem = text;
+}
+
+bool SynthEngine::startOutput()
+{
+    if (m_options.mode != Mode::Device || m_driver)
+        return true;
+    for (const DriverChoice& choice : kDrivers) {
+        const int period = m_options.periodFrames > 0 ? m_options.periodFrames : choice.period;
+        fluid_settings_setstr(m_settings, "audio.driver", choice.name);
+        fluid_settings_setint(m_settings, "audio.period-size", period);
+        fluid_settings_setint(m_settings, "audio.periods", choice.periods);
+        {
+            // The stream restarts from a new position: the clock estimate starts over.
+            std::lock_guard lock(m_eventMutex);
+            m_period = period;
+            if (m_options.latencyFrames <= 0)
+                m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
+        }
+        m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
+        if (m_driver) {
+            m_driverName = QString::fromLatin1(choice.name);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SynthEngine::hasOutput() const
+{
+    return m_options.mode != Mode::Device || m_driver != nullptr;
+}
+
+bool SynthEngine::outputReady() const
+{
+    return hasOutput();
+}
+
+QString SynthEngine::outputErrorText() const
+{
+    return MidiError::text(MidiError::NoAudioDevice)
+        + QStringLiteral("\nNon risponde né il server audio del desktop (PulseAudio o PipeWire) né un dispositivo ALSA.");
+}
+
+std::unique_ptr<MidiOutput> SynthEngine::openOutput(int& error)
+{
+    if (!startOutput()) {
+        error = MidiError::NoAudioDevice;
+        return nullptr;
+    }
+    error = MidiError::Ok;
+    return std::make_unique<Output>(m_link);
+}
+
+// ---- time-stamped messages ----
+
+qint64 SynthEngine::stampLocked(double time)
+{
+    const qint64 now = m_sync.valid() ? qint64(std::llround(m_sync.frameAt(time))) : m_rendered.load();
+    return std::max(now + m_latency.load(), m_tickBase);
+}
+
+void SynthEngine::queueLocked(qint64 stamp)
+{
+    // Strictly increasing stamps keep the order of sending, whatever the event types.
+    stamp = std::max(stamp, m_lastStamp + 1);
+    if (stamp <= m_lastDispatched)
+        ++m_late;
+    m_lastStamp = stamp;
+    fluid_sequencer_send_at(m_seq, m_event, unsigned(stamp - m_tickBase), 1);
+}
+
+bool SynthEngine::fillEvent(quint32 packed)
+{
+    const int status = int(packed & 0xFF);
+    const int data1 = int((packed >> 8) & 0x7F);
+    const int data2 = int((packed >> 16) & 0x7F);
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+    case 0x80:
+        fluid_event_noteoff(m_event, channel, short(data1));
+        return true;
+    case 0x90:
+        if (data2 == 0)
+            fluid_event_noteoff(m_event, channel, short(data1));
+        else
+            fluid_event_noteon(m_event, channel, short(data1), short(data2));
+        return true;
+    case 0xA0:
+        fluid_event_key_pressure(m_event, channel, short(data1), data2);
+        return true;
+    case 0xB0:
+        fluid_event_control_change(m_event, channel, short(data1), data2);
+        return true;
+    case 0xC0:
+        fluid_event_program_change(m_event, channel, data1);
+        return true;
+    case 0xD0:
+        fluid_event_channel_pressure(m_event, channel, data1);
+        return true;
+    case 0xE0:
+        fluid_event_pitch_bend(m_event, channel, data1 | (data2 << 7));
+        return true;
+    default:
+        if (status == 0xFF) {
+            fluid_event_system_reset(m_event);
+            return true;
+        }
+        return false;
+    }
+}
+
+int SynthEngine::send(quint32 packed)
+{
+    return sendAt(packed, m_clock());
+}
+
+int SynthEngine::sendAt(quint32 packed, double time)
+{
+    if ((packed & 0x80) == 0)
+        return MidiError::Failed;
+    std::lock_guard lock(m_eventMutex);
+    if (!fillEvent(packed))
+        return MidiError::Ok;
+    queueLocked(stampLocked(time));
+    return MidiError::Ok;
+}
+
+void SynthEngine::silence()
+{
+    std::lock_guard lock(m_eventMutex);
+    const qint64 stamp = stampLocked(m_clock());
+    for (int channel = 0; channel < 16; ++channel) {
+        fluid_event_all_notes_off(m_event, channel);
+        queueLocked(stamp);
+        fluid_event_all_sounds_off(m_event, channel);
+        queueLocked(stamp);
+    }
+}
+
+void SynthEngine::allNotesOff()
+{
+    std::lock_guard lock(m_eventMutex);
+    const qint64 stamp = stampLocked(m_clock());
+    for (int channel = 0; channel < 16; ++channel) {
+        fluid_event_all_notes_off(m_event, channel);
+        queueLocked(stamp);
+    }
+}
+
+void SynthEngine::onSequencerEvent(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data)
+{
+    static_cast<SynthEngine*>(data)->applyEvent(event);
+}
+
+// Audio thread, inside dispatch().
+void SynthEngine::applyEvent(fluid_event_t* event)
+{
+    const int channel = fluid_event_get_channel(event);
+    switch (fluid_event_get_type(event)) {
+    case FLUID_SEQ_NOTEON:
+        fluid_synth_noteon(m_synth, channel, fluid_event_get_key(event), fluid_event_get_velocity(event));
+        break;
+    case FLUID_SEQ_NOTEOFF:
+        fluid_synth_noteoff(m_synth, channel, fluid_event_get_key(event));
+        break;
+    case FLUID_SEQ_CONTROLCHANGE:
+        fluid_synth_cc(m_synth, channel, fluid_event_get_control(event), fluid_event_get_value(event));
+        break;
+    case FLUID_SEQ_PROGRAMCHANGE:
+        fluid_synth_program_change(m_synth, channel, fluid_event_get_program(event));
+        if (channel >= 0 && channel < 16)
+            m_programs[size_t(channel)] = fluid_event_get_program(event);
+        break;
+    case FLUID_SEQ_PITCHBEND:
+        fluid_synth_pitch_bend(m_synth, channel, fluid_event_get_pitch(event));
+        break;
+    case FLUID_SEQ_CHANNELPRESSURE:
+        fluid_synth_channel_pressure(m_synth, channel, fluid_event_get_value(event));
+        break;
+    case FLUID_SEQ_KEYPRESSURE:
+        fluid_synth_key_pressure(m_synth, channel, fluid_event_get_key(event), fluid_event_get_value(event));
+        break;
+    case FLUID_SEQ_ALLNOTESOFF:
+        fluid_synth_all_notes_off(m_synth, channel);
+        break;
+    case FLUID_SEQ_ALLSOUNDSOFF:
+        fluid_synth_all_sounds_off(m_synth, channel);
+        break;
+    case FLUID_SEQ_SYSTEMRESET:
+        fluid_synth_system_reset(m_synth);
+        m_programs.fill(0);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- rendering ----
+
+int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, float* out[])
+{
+    if (nout < 1 || len <= 0)
+        return FLUID_OK;
+    static_cast<SynthEngine*>(data)->render(len, out[0], nout > 1 ? out[1] : out[0]);
+    return FLUID_OK;
+}
+
+void SynthEngine::dispatch(qint64 frame)
+{
+    std::lock_guard lock(m_eventMutex);
+    if (frame - m_tickBase > kRebaseAfter && m_lastStamp <= m_lastDispatched)
+        m_tickBase = frame;
+    m_lastDispatched = frame;
+    fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));
+}
+
+void SynthEngine::render(int frames, float* left, float* right)
+{
+    std::lock_guard render(m_renderMutex);
+    const double now = m_clock();
+    const qint64 first = m_position;
+    {
+        std::lock_guard lock(m_eventMutex);
+        m_sync.period(now, first, frames);
+        if (m_hasPendingWave) {
+            if (m_wave.sound) {
+                m_fading = std::move(m_wave);
+                m_fading.fadeStart = std::max(first, m_fading.start);
+            }
+            m_wave = std::move(m_pendingWave);
+            m_pendingWave = {};
+            m_hasPendingWave = false;
+        }
+    }
+    int done = 0;
+    while (done < frames) {
+        if (m_position % kBlock == 0)
+            dispatch(m_position);
+        const int n = int(std::min<qint64>(frames - done, kBlock - m_position % kBlock));
+        float* out[2] = {left + done, right + done};
+        // No separate effect buffers: reverb is mixed into the dry output.
+        float* fx[4] = {left + done, right + done, left + done, right + done};
+        fluid_synth_process(m_synth, n, 4, fx, 2, out);
+        done += n;
+        m_position += n;
+    }
+    mixWaves(first, frames, left, right);
+    for (int i = 0; i < frames; ++i) {
+        left[i] = std::clamp(left[i], -1.0f, 1.0f);
+        if (right != left)
+            right[i] = std::clamp(right[i], -1.0f, 1.0f);
+    }
+    m_rendered.store(m_position);
+}
+
+void SynthEngine::mixWaves(qint64 first, int frames, float* left, float* right)
+{
+    auto mix = [&](Voice& voice, bool fading) {
+        if (!voice.sound)
+            return;
+        const float* samples = voice.sound->samples.data();
+        const qint64 length = voice.sound->frames();
+        for (int i = 0; i < frames; ++i) {
+            const qint64 offset = first + i - voice.start;
+            if (offset < 0)
+                continue;
+            float gain = 1.0f;
+            if (fading) {
+                const qint64 faded = first + i - voice.fadeStart;
+                if (faded >= kFadeFrames) {
+                    voice.sound.reset();
+                    return;
+                }
+                gain = faded < 0 ? 1.0f : 1.0f - float(faded) / kFadeFrames;
+            }
+            if (offset >= length) {
+                voice.sound.reset();
+                return;
+            }
+            left[i] += gain * samples[offset * 2];
+            if (right != left)
+                right[i] += gain * samples[offset * 2 + 1];
+        }
+    };
+    mix(m_fading, true);
+    mix(m_wave, false);
+}
+
+void SynthEngine::renderFrames(int frames, float* left, float* right)
+{
+    if (m_options.mode != Mode::Offline || frames <= 0)
+        return;
+    std::fill(left, left + frames, 0.0f);
+    std::fill(right, right + frames, 0.0f);
+    render(frames, left, right);
+}
+
+void SynthEngine::memorySinkLoop()
+{
+    std::vector<float> left(static_cast<size_t>(m_period)), right(static_cast<size_t>(m_period));
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(m_period / m_rate));
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock lock(m_sinkMutex);
+    while (!m_stopSink) {
+        lock.unlock();
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        render(m_period, left.data(), right.data());
+        lock.lock();
+        for (size_t i = 0; i < left.size(); ++i)
+            m_captured.push_back(0.5f * (left[i] + right[i]));
+        next += period;
+        m_sinkWake.wait_until(lock, next, [this] { return m_stopSink; });
+    }
+}
+
+std::vector<float> SynthEngine::takeCaptured()
+{
+    std::lock_guard lock(m_sinkMutex);
+    std::vector<float> out;
+    out.swap(m_captured);
+    return out;
+}
+
+double SynthEngine::frameTime(qint64 frame) const
+{
+    std::lock_guard lock(m_eventMutex);
+    if (!m_sync.valid())
+        return m_clock() + double(frame - m_rendered.load()) / m_rate;
+    return m_sync.timeAt(double(frame));
+}
+
+// ---- waves ----
+
+void SynthEngine::playWave(const QString& path, bool useDefault)
+{
+    if (!outputReady())
+        return;
+    std::shared_ptr<const WaveSound> sound = WaveSound::load(path, m_rate);
+    if (!sound) {
+        if (!useDefault)
+            return;
+        sound = m_chime;
+    }
+    Voice replaced;
+    std::shared_ptr<const WaveSound> previous;
+    {
+        std::lock_guard lock(m_eventMutex);
+        replaced = std::move(m_pendingWave);
+        m_pendingWave.sound = sound;
+        m_pendingWave.start = std::max(stampLocked(m_clock()), m_lastDispatched + 1);
+        m_hasPendingWave = true;
+        // Keeping a reference here means the audio thread seldom frees a sound itself.
+        previous = std::exchange(m_lastWave, sound);
+    }
+}
+
+// ---- intro tune ----
+
+bool SynthEngine::openMidiFile(const QString& path)
+{
+    if (m_player)
+        closeMidiFile();
+    if (!outputReady() || path.isEmpty())
+        return false;
+    if (!fluid_is_midifile(QFile::encodeName(path).constData()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    std::lock_guard render(m_renderMutex);
+    m_player = new_fluid_player(m_synth);
+    if (!m_player)
+        return false;
+    if (fluid_player_add_mem(m_player, data.constData(), size_t(data.size())) != FLUID_OK) {
+        delete_fluid_player(m_player);
+        m_player = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int SynthEngine::playMidiFile()
+{
+    if (!m_player)
+        return FileNotOpen;
+    std::lock_guard render(m_renderMutex);
+    return fluid_player_play(m_player) == FLUID_OK ? 0 : FileCannotPlay;
+}
+
+int SynthEngine::closeMidiFile()
+{
+    if (!m_player)
+        return FileNotOpen;
+    std::lock_guard render(m_renderMutex);
+    fluid_player_stop(m_player);
+    delete_fluid_player(m_player);
+    m_player = nullptr;
+    restoreChannels();
+    return 0;
+}
+
+// Under m_renderMutex: nothing of the intro may linger in the channels the program uses.
+void SynthEngine::restoreChannels()
+{
+    fluid_synth_all_sounds_off(m_synth, -1);
+    fluid_synth_system_reset(m_synth);
+    for (int channel = 0; channel < 16; ++channel)
+        fluid_synth_program_change(m_synth, channel, m_programs[size_t(channel)]);
+}
+
+QString SynthEngine::fileErrorText(int code)
+{
+    switch (code) {
+    case FileNotOpen:
+        return QStringLiteral("Nessun brano MIDI aperto.");
+    case FileCannotPlay:
+        return QStringLiteral("Il sintetizzatore non può suonare il brano MIDI.");
+    default:
+        return QStringLiteral("Errore del lettore MIDI (codice %1).").arg(code);
+    }
+}

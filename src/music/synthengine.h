@@ -1,0 +1,170 @@
+#pragma once
+
+#include "audioclocksync.h"
+#include "midioutput.h"
+
+#include <fluidsynth/types.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct WaveSound;
+
+// The built-in synthesizer: FluidSynth with a General MIDI SoundFont, plus the intro
+// player and the wave voice, all rendered into one audio output.
+//
+// Every MIDI message is stamped with the frame that renders at its send time plus one
+// constant latency and goes through FluidSynth's sequencer, which this engine advances
+// once per 64-frame block; so a message sounds at a fixed delay after it was sent,
+// never quantised to the audio period.
+class SynthEngine {
+public:
+    enum class Mode {
+        Device,       // the desktop's sound server (PulseAudio or PipeWire), else ALSA
+        Offline,      // no output: the caller renders with renderFrames()
+        MemorySink,   // a thread renders into memory at the real rate, see takeCaptured()
+    };
+
+    struct Options {
+        Mode mode = Mode::Device;
+        double sampleRate = 48000.0;
+        int periodFrames = 0;    // 0: the driver's own choice
+        int latencyFrames = 0;   // 0: one period plus a margin for scheduling jitter
+        QStringList soundFonts;  // empty: standardSoundFonts()
+        // Monotonic seconds of the sending threads. Default: std::chrono::steady_clock, as
+        // SystemClock; Offline: the rendered frames divided by the rate.
+        std::function<double()> clock;
+    };
+
+    // Codes of the intro player; texts from fileErrorText().
+    enum FileError { FileNotOpen = 1, FileCannotPlay = 2 };
+
+    SynthEngine();
+    explicit SynthEngine(Options options);
+    ~SynthEngine();
+    SynthEngine(const SynthEngine&) = delete;
+    SynthEngine& operator=(const SynthEngine&) = delete;
+
+    // "pentaro.sf2" in the user's data folder, then the system's General MIDI SoundFonts.
+    static QStringList standardSoundFonts();
+    // Empty when a SoundFont is loaded; otherwise an Italian text for the user.
+    QString problem() const { return m_problem; }
+    QString soundFont() const { return m_soundFont; }
+    bool hasSoundFont() const { return !m_soundFont.isEmpty(); }
+
+    // Device mode: opens the audio output if it is not open yet.
+    bool startOutput();
+    bool hasOutput() const;
+    QString driverName() const { return m_driverName; }
+    QString outputErrorText() const;
+    double sampleRate() const { return m_rate; }
+    int periodFrames() const { return m_period; }
+    int latencyFrames() const { return m_latency.load(); }
+
+    // A MIDI output on this synthesizer; null with MidiError::NoAudioDevice when Device
+    // mode has no audio output.
+    std::unique_ptr<MidiOutput> openOutput(int& error);
+    // Stamped at now + latency.
+    int send(quint32 packed);
+    // As if sent at `time` (seconds of the clock): lets callers schedule ahead.
+    int sendAt(quint32 packed, double time);
+    // All notes off and sound off on every channel, stamped like a message.
+    void silence();
+    void allNotesOff();
+
+    bool openMidiFile(const QString& path);
+    int playMidiFile();
+    int closeMidiFile();
+    static QString fileErrorText(int code);
+
+    // A new sound cuts the one playing. Unplayable file: the chime, or silence.
+    void playWave(const QString& path, bool useDefault);
+
+    // Offline: renders the next frames (the buffers are overwritten).
+    void renderFrames(int frames, float* left, float* right);
+    qint64 renderedFrames() const { return m_rendered.load(); }
+    // Messages that arrived after their frame had rendered (a too small latency).
+    quint64 lateMessages() const { return m_late.load(); }
+    // MemorySink: the mono output rendered since the last call.
+    std::vector<float> takeCaptured();
+    // When `frame` rendered (or will), on the engine's clock.
+    double frameTime(qint64 frame) const;
+
+private:
+    struct Link;
+    class Output;
+    struct Voice {
+        std::shared_ptr<const WaveSound> sound;
+        qint64 start = 0;
+        qint64 fadeStart = -1;   // cut: fading out from this frame
+    };
+
+    static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
+    static void onSequencerEvent(unsigned int time, fluid_event_t* event, fluid_sequencer_t* seq, void* data);
+    void applyEvent(fluid_event_t* event);
+    void render(int frames, float* left, float* right);
+    void dispatch(qint64 frame);
+    void mixWaves(qint64 first, int frames, float* left, float* right);
+    bool fillEvent(quint32 packed);
+    qint64 stampLocked(double time);
+    void queueLocked(qint64 stamp);
+    void loadSoundFont();
+    void restoreChannels();
+    void memorySinkLoop();
+    bool outputReady() const;
+
+    Options m_options;
+    const double m_rate;
+    int m_period = 512;
+    std::atomic<int> m_latency{0};
+    std::function<double()> m_clock;
+    QString m_soundFont;
+    QString m_problem;
+    QString m_driverName;
+
+    fluid_settings_t* m_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    fluid_sequencer_t* m_seq = nullptr;
+    fluid_event_t* m_event = nullptr;
+    fluid_seq_id_t m_client = -1;
+    fluid_audio_driver_t* m_driver = nullptr;
+    fluid_player_t* m_player = nullptr;
+    std::shared_ptr<Link> m_link;
+
+    // Held for a whole render; also guards what FluidSynth does not lock itself (the
+    // synth's timer list touched by creating and deleting a MIDI file player).
+    std::mutex m_renderMutex;
+    qint64 m_position = 0;          // next frame to render
+    std::array<int, 16> m_programs{};
+    Voice m_wave;
+    Voice m_fading;
+
+    // The sequencer queue, the clock estimate and the wave hand-over.
+    mutable std::mutex m_eventMutex;
+    AudioClockSync m_sync;
+    qint64 m_tickBase = 0;          // frame of sequencer tick 0 (ticks are 32 bits)
+    qint64 m_lastStamp = -1;
+    qint64 m_lastDispatched = -1;
+    bool m_hasPendingWave = false;
+    Voice m_pendingWave;
+    std::shared_ptr<const WaveSound> m_lastWave;
+    std::shared_ptr<const WaveSound> m_chime;
+
+    std::atomic<qint64> m_rendered{0};
+    std::atomic<quint64> m_late{0};
+
+    std::thread m_sinkThread;
+    std::mutex m_sinkMutex;
+    std::condition_variable m_sinkWake;
+    bool m_stopSink = false;
+    std::vector<float> m_captured;
+};

@@ -1,0 +1,200 @@
+// Writes Pentaro's sound files: the intro tune (a standard MIDI file) and the two
+// feedback sounds (16-bit PCM WAV), with no library beyond the standard one.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16be(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v >> 8)); b.push_back(std::uint8_t(v)); }
+void put32be(Bytes& b, unsigned v) { put16be(b, v >> 16); put16be(b, v & 0xFFFF); }
+void put16le(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
+void put32le(Bytes& b, unsigned v) { put16le(b, v & 0xFFFF); put16le(b, v >> 16); }
+void putText(Bytes& b, const char* s) { while (*s) b.push_back(std::uint8_t(*s++)); }
+
+void putVarLen(Bytes& b, unsigned v)
+{
+    std::uint8_t tmp[5];
+    int n = 0;
+    do {
+        tmp[n++] = std::uint8_t(v & 0x7F);
+        v >>= 7;
+    } while (v);
+    while (n-- > 0)
+        b.push_back(std::uint8_t(tmp[n] | (n ? 0x80 : 0)));
+}
+
+bool writeFile(const std::string& path, const Bytes& data)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return bool(out);
+}
+
+// ---- the intro tune ----
+
+struct Note {
+    unsigned start, length;   // ticks
+    int channel, key, velocity;
+};
+
+Bytes introTune()
+{
+    constexpr unsigned q = 480;    // ticks per quarter
+    constexpr unsigned e = q / 2;
+    // A bright rising phrase in C major at 150 bpm: two bars of 2/4 and a closing chord,
+    // about two seconds in all.
+    const int melody[] = {72, 76, 79, 76, 77, 81, 79, 71};   // C E G E F A G B
+    std::vector<Note> notes;
+    for (unsigned i = 0; i < 8; ++i)
+        notes.push_back({i * e, e - 20, 0, melody[i], i % 2 ? 84 : 96});
+    for (int key : {72, 76, 79, 84})
+        notes.push_back({8 * e, q, 0, key, key == 84 ? 100 : 80});
+    const int bass[] = {48, 55, 53, 55};   // C G F G
+    for (unsigned i = 0; i < 4; ++i)
+        notes.push_back({i * q, q - 30, 1, bass[i], 72});
+    notes.push_back({4 * q, q, 1, 36, 80});
+    notes.push_back({4 * q, q, 1, 48, 72});
+
+    struct Event {
+        unsigned tick;
+        int order;   // note-offs before note-ons at the same tick
+        Bytes data;
+    };
+    std::vector<Event> events;
+    for (const Note& n : notes) {
+        events.push_back({n.start, 1, {std::uint8_t(0x90 | n.channel), std::uint8_t(n.key), std::uint8_t(n.velocity)}});
+        events.push_back({n.start + n.length, 0, {std::uint8_t(0x80 | n.channel), std::uint8_t(n.key), 0}});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+
+    Bytes track;
+    putVarLen(track, 0);   // tempo: 400000 us per quarter
+    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80});
+    putVarLen(track, 0);   // 2/4
+    track.insert(track.end(), {0xFF, 0x58, 0x04, 0x02, 0x02, 0x18, 0x08});
+    for (std::uint8_t channel : {0, 1}) {
+        putVarLen(track, 0);
+        track.insert(track.end(), {std::uint8_t(0xC0 | channel), 0x00});   // acoustic grand piano
+        putVarLen(track, 0);
+        track.insert(track.end(), {std::uint8_t(0xB0 | channel), 0x07, 100});
+    }
+    unsigned last = 0;
+    for (const Event& ev : events) {
+        putVarLen(track, ev.tick - last);
+        last = ev.tick;
+        track.insert(track.end(), ev.data.begin(), ev.data.end());
+    }
+    putVarLen(track, 0);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+
+    Bytes file;
+    putText(file, "MThd");
+    put32be(file, 6);
+    put16be(file, 0);   // format 0
+    put16be(file, 1);
+    put16be(file, q);
+    putText(file, "MTrk");
+    put32be(file, unsigned(track.size()));
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// ---- the feedback sounds ----
+
+constexpr int kRate = 44100;
+
+Bytes wav(const std::vector<double>& samples)
+{
+    Bytes b;
+    const unsigned dataBytes = unsigned(samples.size() * 2);
+    putText(b, "RIFF");
+    put32le(b, 36 + dataBytes);
+    putText(b, "WAVE");
+    putText(b, "fmt ");
+    put32le(b, 16);
+    put16le(b, 1);   // PCM
+    put16le(b, 1);   // mono
+    put32le(b, kRate);
+    put32le(b, kRate * 2);
+    put16le(b, 2);
+    put16le(b, 16);
+    putText(b, "data");
+    put32le(b, dataBytes);
+    for (double s : samples) {
+        const long v = std::lround(std::clamp(s, -1.0, 1.0) * 32767.0);
+        put16le(b, unsigned(std::uint16_t(std::int16_t(v))));
+    }
+    return b;
+}
+
+// Quick attack, exponential decay, and a short fade so the end never clicks.
+double envelope(double t, double length, double attack, double decay)
+{
+    const double rise = std::min(1.0, t / attack);
+    const double tail = std::min(1.0, (length - t) / 0.01);
+    return std::max(0.0, rise * std::exp(-t * decay) * tail);
+}
+
+// Right: two quick rising bell tones, bright and light (~0.3 s).
+std::vector<double> rightSound()
+{
+    const double length = 0.3;
+    std::vector<double> s(size_t(length * kRate), 0.0);
+    const struct { double start, frequency; } tones[] = {{0.0, 1046.50}, {0.075, 1567.98}};   // C6, G6
+    for (const auto& tone : tones) {
+        for (size_t i = size_t(tone.start * kRate); i < s.size(); ++i) {
+            const double t = double(i) / kRate - tone.start;
+            const double w = 2.0 * std::numbers::pi * tone.frequency * t;
+            const double bell = std::sin(w) + 0.3 * std::sin(2.0 * w) * std::exp(-t * 20.0) + 0.12 * std::sin(3.0 * w);
+            s[i] += 0.32 * envelope(t, length - tone.start, 0.003, 11.0) * bell;
+        }
+    }
+    return s;
+}
+
+// Wrong: a low, muffled, slightly falling buzz, clearly darker and longer (~0.4 s).
+std::vector<double> wrongSound()
+{
+    const double length = 0.4;
+    std::vector<double> s(size_t(length * kRate), 0.0);
+    double phase = 0.0;
+    double smooth = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double frequency = 155.56 - 25.0 * t / length;   // Eb3 sagging down
+        phase += 2.0 * std::numbers::pi * frequency / kRate;
+        double saw = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            saw += std::sin(h * phase) / h;
+        smooth += 0.18 * (saw - smooth);   // one-pole low-pass: dull, not harsh
+        s[i] = 0.55 * envelope(t, length, 0.008, 4.0) * smooth;
+    }
+    return s;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    const bool ok = writeFile(folder + "ap.mid", introTune()) && writeFile(folder + "rok.wav", wav(rightSound()))
+        && writeFile(folder + "rko.wav", wav(wrongSound()));
+    if (!ok) {
+        std::fprintf(stderr, "cannot write to %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
