@@ -32,7 +32,9 @@ bool alsaSequencerUsable()
     return seq.exists() && seq.isReadable() && seq.isWritable();
 }
 
-void quietJack()
+// RtMidi's JACK client allocates its buffers again at every failed connection attempt
+// and loses the old ones: only hand it a server that answers.
+bool jackServerRunning()
 {
 #ifdef PENTARO_HAVE_JACK
     static std::once_flag once;
@@ -40,6 +42,14 @@ void quietJack()
         jack_set_error_function([](const char*) {});
         jack_set_info_function([](const char*) {});
     });
+    jack_status_t status;
+    jack_client_t* client = jack_client_open("Pentaro probe", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+#else
+    return false;
 #endif
 }
 
@@ -47,8 +57,8 @@ std::unique_ptr<RtMidiOut> makeOut(RtMidi::Api api, ErrorFlag* flag)
 {
     if (api == RtMidi::LINUX_ALSA && !alsaSequencerUsable())
         return nullptr;
-    if (api == RtMidi::UNIX_JACK)
-        quietJack();
+    if (api == RtMidi::UNIX_JACK && !jackServerRunning())
+        return nullptr;
     try {
         auto out = std::make_unique<RtMidiOut>(api, kClientName);
         out->setErrorCallback(onRtMidiError, flag);

@@ -1,0 +1,416 @@
+#include "synthengine.h"
+#include "systemsound.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace {
+
+constexpr int kBlock = 64;
+// The reverb's own noise floor is around -150 dB.
+constexpr float kSilence = 1e-5f;
+
+quint32 noteOn(int channel, int key, int velocity) { return packShortMessage(0x90 + channel - 1, key, velocity); }
+quint32 program(int channel, int number) { return packShortMessage(0xC0 + channel - 1, number, 0); }
+
+SynthEngine::Options offline(std::function<double()> clock = {})
+{
+    SynthEngine::Options options;
+    options.mode = SynthEngine::Mode::Offline;
+    options.clock = std::move(clock);
+    return options;
+}
+
+// Renders whole periods, as an audio thread would, and keeps the mono mix.
+struct Renderer {
+    SynthEngine& engine;
+    std::vector<float> out;
+
+    void period()
+    {
+        const int n = engine.periodFrames();
+        std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
+        engine.renderFrames(n, left.data(), right.data());
+        for (int i = 0; i < n; ++i)
+            out.push_back(0.5f * (left[size_t(i)] + right[size_t(i)]));
+    }
+    void seconds(double s)
+    {
+        const size_t target = out.size() + size_t(s * engine.sampleRate());
+        while (out.size() < target)
+            period();
+    }
+    size_t at(double s) const { return size_t(s * engine.sampleRate()); }
+};
+
+double rms(const std::vector<float>& x, size_t begin, size_t end)
+{
+    end = std::min(end, x.size());
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i)
+        sum += double(x[i]) * x[i];
+    return end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
+}
+
+float peak(const std::vector<float>& x, size_t begin, size_t end)
+{
+    float p = 0;
+    for (size_t i = begin; i < std::min(end, x.size()); ++i)
+        p = std::max(p, std::abs(x[i]));
+    return p;
+}
+
+// The period by the cumulative-mean-normalised difference function: its first dip
+// below 0.1 is the fundamental's period, not a harmonic's. A parabola through the dip
+// at the farthest multiple of the period in range refines it.
+double fundamentalHz(const std::vector<float>& x, size_t begin, size_t length, double rate)
+{
+    const int maxLag = int(rate / 60.0);
+    const int minLag = int(rate / 2000.0);
+    std::vector<double> d(size_t(maxLag) + 2, 0.0);
+    for (int lag = 1; lag <= maxLag + 1; ++lag) {
+        double sum = 0;
+        for (size_t i = begin; i < begin + length; ++i) {
+            const double diff = double(x[i]) - x[i + size_t(lag)];
+            sum += diff * diff;
+        }
+        d[size_t(lag)] = sum;
+    }
+    auto interpolated = [&](int lag) {
+        const double a = d[size_t(lag - 1)], b = d[size_t(lag)], c = d[size_t(lag + 1)];
+        const double denom = a - 2 * b + c;
+        return denom > 0 ? lag + 0.5 * (a - c) / denom : double(lag);
+    };
+    double cumulative = 0;
+    int dip = 0;
+    for (int lag = 1; lag <= maxLag && !dip; ++lag) {
+        cumulative += d[size_t(lag)];
+        if (lag >= minLag && d[size_t(lag)] * lag / cumulative < 0.1)
+            dip = lag;
+    }
+    if (!dip)
+        return 0;
+    while (dip < maxLag && d[size_t(dip + 1)] < d[size_t(dip)])
+        ++dip;
+    const double period = interpolated(dip);
+    const int multiple = int(maxLag / period);
+    int far = int(std::lround(multiple * period));
+    for (int lag = std::max(2, far - 3); lag <= std::min(maxLag, far + 3); ++lag)
+        if (d[size_t(lag)] < d[size_t(far)])
+            far = lag;
+    return rate * multiple / interpolated(far);
+}
+
+double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
+
+// A mono 16-bit PCM file at 44.1 kHz, so that playing it resamples.
+void writeSine(const QString& path, double frequency, double seconds, double level = 0.5)
+{
+    const int rate = 44100;
+    const quint32 frames = quint32(seconds * rate);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QDataStream s(&file);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + frames * 2);
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
+    s.writeRawData("data", 4);
+    s << quint32(frames * 2);
+    for (quint32 i = 0; i < frames; ++i)
+        s << qint16(std::lround(level * 32767.0 * std::sin(2.0 * std::numbers::pi * frequency * i / rate)));
+}
+
+// Energy at one frequency, relative to the window's level.
+double toneShare(const std::vector<float>& x, size_t begin, size_t end, double frequency, double rate)
+{
+    double re = 0, im = 0;
+    for (size_t i = begin; i < end; ++i) {
+        const double w = 2.0 * std::numbers::pi * frequency * double(i) / rate;
+        re += x[i] * std::cos(w);
+        im += x[i] * std::sin(w);
+    }
+    const double amplitude = 2.0 * std::hypot(re, im) / double(end - begin);
+    return amplitude / (std::sqrt(2.0) * rms(x, begin, end));
+}
+
+// The source tree's copy, or else the one the build put beside the program.
+QString introPath()
+{
+    const QString source = QDir(qEnvironmentVariable("PENTARO_TEST_DATA")).filePath(QStringLiteral("src/resources/note/ap.mid"));
+    if (qEnvironmentVariableIsSet("PENTARO_TEST_DATA") && QFile::exists(source))
+        return source;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../pentaro/note/ap.mid"));
+}
+
+#define REQUIRE_SOUNDFONT(engine)                                                                                      \
+    if (!(engine).hasSoundFont())                                                                                      \
+    GTEST_SKIP() << "no General MIDI SoundFont installed"
+
+struct PitchCase {
+    int key;
+    double hz;
+};
+
+class SynthPitch : public ::testing::TestWithParam<PitchCase> {};
+
+TEST_P(SynthPitch, NoteSoundsAtItsEqualTemperedFrequency)
+{
+    SynthEngine engine(offline());
+    REQUIRE_SOUNDFONT(engine);
+    Renderer r{engine};
+    engine.send(program(1, 80));   // square lead: a steady tone with a strong fundamental
+    engine.send(noteOn(1, GetParam().key, 100));
+    r.seconds(0.8);
+    const double hz = fundamentalHz(r.out, r.at(0.3), r.at(0.2), engine.sampleRate());
+    EXPECT_NEAR(cents(hz, GetParam().hz), 0.0, 3.0) << hz << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SynthPitch, ::testing::Values(PitchCase{69, 440.0}, PitchCase{60, 261.6256}));
+
+// The residual of each onset against send time + latency: inside one block, whatever
+// the moment of the period the message was sent in.
+void expectConstantLatency(double jitterSeconds)
+{
+    double fakeNow = 1000.0;
+    SynthEngine engine(offline([&] { return fakeNow; }));
+    REQUIRE_SOUNDFONT(engine);
+    const double rate = engine.sampleRate();
+    const int period = engine.periodFrames();
+    const double t0 = fakeNow;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> jitter(-jitterSeconds, jitterSeconds);
+    Renderer r{engine};
+
+    const double fractions[] = {0.0, 0.13, 0.29, 0.41, 0.5, 0.62, 0.77, 0.86, 0.97};
+    std::vector<double> expected;
+    int nextNote = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double periodStart = t0 + double(i) * period / rate;
+        fakeNow = periodStart + (jitterSeconds > 0 ? std::abs(jitter(random)) : 0.0);
+        r.period();
+        // Given a period is rendering, when a note is sent partway through it...
+        if (i >= 20 && i % 12 == 0 && nextNote < int(std::size(fractions))) {
+            fakeNow = periodStart + fractions[nextNote++] * period / rate;
+            engine.send(noteOn(10, 76, 120));   // wood block: a sharp attack
+            expected.push_back((fakeNow - t0) * rate + engine.latencyFrames());
+            engine.send(noteOn(10, 76, 0));
+        }
+    }
+    ASSERT_EQ(expected.size(), std::size(fractions));
+    EXPECT_EQ(engine.lateMessages(), 0u);
+
+    // ...then it starts at send time + latency, never later than the next block.
+    std::vector<double> residuals;
+    for (double e : expected) {
+        const size_t from = size_t(e) - 2 * kBlock;
+        const float top = peak(r.out, from, from + 4000);
+        ASSERT_GT(top, 0.01f);
+        size_t onset = from;
+        while (std::abs(r.out[onset]) < 0.05f * top)
+            ++onset;
+        residuals.push_back(double(onset) - e);
+    }
+    const auto [low, high] = std::minmax_element(residuals.begin(), residuals.end());
+    EXPECT_GE(*low, jitterSeconds > 0 ? -16.0 : -1.0);
+    EXPECT_LE(*high - *low, double(kBlock) + (jitterSeconds > 0 ? 16.0 : 1.0));
+    EXPECT_LT(*high, double(kBlock) + 48.0);
+}
+
+TEST(SynthTiming, NoteStartsAtSendTimePlusConstantLatency)
+{
+    expectConstantLatency(0.0);
+}
+
+TEST(SynthTiming, LatencyStaysConstantWhenTheAudioThreadIsLate)
+{
+    expectConstantLatency(0.0015);
+}
+
+TEST(SynthEngine, ResetSilencesEveryChannel)
+{
+    SynthEngine engine(offline());
+    REQUIRE_SOUNDFONT(engine);
+    int error = -1;
+    auto out = engine.openOutput(error);
+    ASSERT_EQ(error, MidiError::Ok);
+    Renderer r{engine};
+    out->shortMessage(program(1, 19));   // church organ: sustains for ever
+    out->shortMessage(noteOn(1, 60, 100));
+    out->shortMessage(program(2, 52));
+    out->shortMessage(noteOn(2, 67, 100));
+    r.seconds(0.5);
+    const double before = rms(r.out, r.at(0.2), r.at(0.5));
+    ASSERT_GT(before, 0.01);
+    EXPECT_EQ(out->reset(), MidiError::Ok);
+    r.seconds(1.0);
+    EXPECT_LT(rms(r.out, r.at(1.2), r.at(1.5)), before * 0.01);
+    EXPECT_EQ(out->close(), MidiError::Ok);
+    EXPECT_EQ(out->shortMessage(noteOn(1, 60, 100)), MidiError::InvalidHandle);
+}
+
+TEST(SynthEngine, CloseReleasesTheNotesOfTheOutput)
+{
+    SynthEngine engine(offline());
+    REQUIRE_SOUNDFONT(engine);
+    int error = -1;
+    auto out = engine.openOutput(error);
+    Renderer r{engine};
+    out->shortMessage(program(1, 19));
+    out->shortMessage(noteOn(1, 64, 100));
+    r.seconds(0.4);
+    const double before = rms(r.out, r.at(0.2), r.at(0.4));
+    ASSERT_GT(before, 0.01);
+    out->close();
+    r.seconds(1.2);
+    EXPECT_LT(rms(r.out, r.at(1.3), r.at(1.6)), before * 0.01);
+}
+
+TEST(SynthEngine, WithoutSoundFontItStaysSilentAndNamesThePackages)
+{
+    SynthEngine::Options options = offline();
+    options.soundFonts = {QStringLiteral("/nonexistent/pentaro.sf2")};
+    SynthEngine engine(options);
+    EXPECT_FALSE(engine.hasSoundFont());
+    EXPECT_TRUE(engine.problem().contains(QStringLiteral("\"timgm6mb-soundfont\"")));
+    EXPECT_TRUE(engine.problem().contains(QStringLiteral("\"fluid-soundfont-gm\"")));
+    int error = -1;
+    auto out = engine.openOutput(error);
+    ASSERT_EQ(error, MidiError::Ok);
+    EXPECT_EQ(out->shortMessage(noteOn(1, 60, 100)), MidiError::Ok);
+    Renderer r{engine};
+    r.seconds(0.3);
+    EXPECT_LT(peak(r.out, 0, r.out.size()), kSilence);
+}
+
+TEST(SynthEngine, SoundFontFoundMeansNoProblem)
+{
+    SynthEngine engine(offline());
+    REQUIRE_SOUNDFONT(engine);
+    EXPECT_TRUE(engine.problem().isEmpty());
+}
+
+TEST(SynthWave, NewSoundCutsThePreviousOne)
+{
+    QTemporaryDir dir;
+    const QString low = dir.filePath(QStringLiteral("low.wav"));
+    const QString high = dir.filePath(QStringLiteral("high.wav"));
+    writeSine(low, 300.0, 1.0);
+    writeSine(high, 1200.0, 1.0);
+    SynthEngine engine(offline());
+    Renderer r{engine};
+    engine.playWave(low, false);
+    r.seconds(0.3);
+    const double rate = engine.sampleRate();
+    EXPECT_NEAR(fundamentalHz(r.out, r.at(0.05), r.at(0.15), rate), 300.0, 0.5);
+    engine.playWave(high, false);
+    r.seconds(0.5);
+    EXPECT_NEAR(fundamentalHz(r.out, r.at(0.4), r.at(0.2), rate), 1200.0, 1.0);
+    EXPECT_LT(toneShare(r.out, r.at(0.4), r.at(0.7), 300.0, rate), 0.01);
+    EXPECT_GT(toneShare(r.out, r.at(0.4), r.at(0.7), 1200.0, rate), 0.95);
+}
+
+TEST(SynthWave, UnplayableFileGivesTheDefaultSoundOrSilence)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("rok.wav"));
+    const QString notWave = dir.filePath(QStringLiteral("rko.wav"));
+    QFile text(notWave);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a sound");
+    text.close();
+    for (const QString& path : {missing, notWave}) {
+        SynthEngine silent(offline());
+        Renderer quiet{silent};
+        silent.playWave(path, false);
+        quiet.seconds(0.5);
+        EXPECT_LT(peak(quiet.out, 0, quiet.out.size()), kSilence) << path.toStdString();
+
+        SynthEngine fallback(offline());
+        Renderer chime{fallback};
+        fallback.playWave(path, true);
+        chime.seconds(0.5);
+        EXPECT_GT(rms(chime.out, 0, chime.out.size()), 0.02) << path.toStdString();
+    }
+}
+
+TEST(SynthIntro, OpenFailsForMissingOrNonMidiFiles)
+{
+    QTemporaryDir dir;
+    const QString wave = dir.filePath(QStringLiteral("ap.mid"));
+    writeSine(wave, 440.0, 0.1);
+    SynthEngine engine(offline());
+    EXPECT_FALSE(engine.openMidiFile(dir.filePath(QStringLiteral("missing.mid"))));
+    EXPECT_FALSE(engine.openMidiFile(wave));
+    EXPECT_FALSE(engine.openMidiFile(QString()));
+    EXPECT_EQ(engine.playMidiFile(), SynthEngine::FileNotOpen);
+    EXPECT_EQ(engine.closeMidiFile(), SynthEngine::FileNotOpen);
+    EXPECT_FALSE(SynthEngine::fileErrorText(SynthEngine::FileNotOpen).isEmpty());
+}
+
+TEST(SynthIntro, GeneratedTunePlaysForAboutTwoSecondsAndLeavesNothingBehind)
+{
+    SynthEngine engine(offline());
+    REQUIRE_SOUNDFONT(engine);
+    ASSERT_TRUE(QFile::exists(introPath())) << introPath().toStdString();
+    Renderer r{engine};
+    ASSERT_TRUE(engine.openMidiFile(introPath()));
+    ASSERT_EQ(engine.playMidiFile(), 0);
+    r.seconds(2.2);
+    EXPECT_GT(rms(r.out, r.at(0.0), r.at(0.5)), 0.02);
+    EXPECT_GT(rms(r.out, r.at(1.6), r.at(2.0)), 0.02);   // the closing chord
+    EXPECT_LT(peak(r.out, 0, r.out.size()), 1.0f);       // no clipping
+    EXPECT_EQ(engine.closeMidiFile(), 0);
+    r.seconds(0.5);
+    // Only the reverb's tail, fading below -80 dB.
+    EXPECT_LT(peak(r.out, r.at(2.5), r.at(2.7)), 1e-4f);
+
+    // The channels are the program's again: a note sounds with the instrument it chose.
+    engine.send(program(1, 80));
+    engine.send(noteOn(1, 69, 100));
+    r.seconds(0.8);
+    EXPECT_NEAR(cents(fundamentalHz(r.out, r.at(3.2), r.at(0.2), engine.sampleRate()), 440.0), 0.0, 3.0);
+}
+
+TEST(SystemSound, DeviceListAndNames)
+{
+    SystemSound sound(offline());
+    EXPECT_EQ(sound.name(-1), QStringLiteral("Sintetizzatore interno (FluidSynth)"));
+    const int ports = sound.count();
+    EXPECT_GE(ports, 0);
+    int error = -1;
+    EXPECT_EQ(sound.open(ports, error), nullptr);
+    EXPECT_EQ(error, MidiError::BadDeviceId);
+    auto synth = sound.open(-1, error);
+    ASSERT_NE(synth, nullptr);
+    EXPECT_EQ(error, MidiError::Ok);
+    EXPECT_EQ(synth->shortMessage(noteOn(1, 60, 100)), MidiError::Ok);
+    EXPECT_EQ(synth->close(), MidiError::Ok);
+}
+
+TEST(SystemSound, OutputOutlivingTheSoundReportsAnInvalidHandle)
+{
+    std::unique_ptr<MidiOutput> out;
+    {
+        SystemSound sound(offline());
+        int error = -1;
+        out = sound.open(-1, error);
+        ASSERT_NE(out, nullptr);
+    }
+    EXPECT_EQ(out->shortMessage(noteOn(1, 60, 100)), MidiError::InvalidHandle);
+    EXPECT_EQ(out->close(), MidiError::Ok);
+}
+
+}
