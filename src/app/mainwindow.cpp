@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "buttoncolour.h"
 #include "clock.h"
 #include "drillpanel.h"
 #include "funzionimm.h"
@@ -9,6 +10,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QPushButton>
@@ -39,10 +41,7 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     m_cmdEsci = new QPushButton(QStringLiteral("Esci"), central);
     m_cmdEsci->setObjectName(QStringLiteral("cmdEsci"));
     m_cmdEsci->setFocusPolicy(Qt::TabFocus);
-    QPalette p = m_cmdEsci->palette();
-    p.setColor(QPalette::Button, DrillPanel::kEsciColour);
-    p.setColor(QPalette::ButtonText, Qt::black);
-    m_cmdEsci->setPalette(p);
+    paintButtonColour(m_cmdEsci, DrillPanel::kEsciColour);
     m_cmdEsci->setMinimumHeight(36);
     connect(m_cmdEsci, &QPushButton::clicked, this, &QWidget::close);
 
@@ -192,10 +191,24 @@ void MainWindow::drillRunningChanged(bool running)
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_firstActivation) {
-        m_firstActivation = false;
-        QTimer::singleShot(0, this, &MainWindow::firstActivation);
-    }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        scheduleFirstActivation(0);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Without a window manager the window may never become active: start anyway.
+    if (m_firstActivation)
+        QTimer::singleShot(kActivationGrace, this, [this] { scheduleFirstActivation(0); });
+}
+
+void MainWindow::scheduleFirstActivation(int delayMs)
+{
+    if (!m_firstActivation)
+        return;
+    m_firstActivation = false;
+    QTimer::singleShot(delayMs, this, &MainWindow::firstActivation);
 }
 
 void MainWindow::firstActivation()

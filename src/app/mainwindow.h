@@ -30,10 +30,12 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
     QAction* addItem(QMenu* menu, const QString& caption, const char* name, const QKeySequence& shortcut = {});
+    void scheduleFirstActivation(int delayMs);
     void firstActivation();
     void refreshActions();
     void drillRunningChanged(bool running);
@@ -48,6 +50,7 @@ private:
     QMenu* m_es = nullptr;
     QMenu* m_opzioni = nullptr;
     QMenu* m_help = nullptr;
+    static constexpr int kActivationGrace = 300;
     bool m_firstActivation = true;
     bool m_introRunning = false;
     bool m_drillRunning = false;

@@ -1,5 +1,6 @@
 #include "drillpanel.h"
 
+#include "buttoncolour.h"
 #include "clock.h"
 #include "funzionimm.h"
 #include "grandstaff.h"
@@ -156,10 +157,7 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
 
 void DrillPanel::paintButton(QPushButton* button, const QColor& colour)
 {
-    QPalette p = button->palette();
-    p.setColor(QPalette::Button, colour);
-    p.setColor(QPalette::ButtonText, Qt::black);
-    button->setPalette(p);
+    paintButtonColour(button, colour);
 }
 
 void DrillPanel::load(const QString& soundFolder)
