@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "sounds.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QStyleFactory>
 
@@ -50,8 +51,11 @@ int main(int argc, char** argv)
     Settings settings;
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
     MainWindow window(mm, QStringLiteral("/nowhere/"));
-    window.resize(1000, 640);
+    window.resize(1000, 680);
     window.show();
+    QApplication::processEvents();
+    if (auto* metronome = window.findChild<QAction*>(QStringLiteral("mnuMetro")))
+        metronome->trigger();
     QApplication::processEvents();
     return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
