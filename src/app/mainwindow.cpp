@@ -10,6 +10,8 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -65,6 +67,8 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     setCentralWidget(central);
 
     buildMenus();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(QSize(1040, 760).boundedTo(screen->availableSize() * 0.92));
     connect(m_drill, &DrillPanel::runningChanged, this, &MainWindow::drillRunningChanged);
 
     // Loading: the program-wide defaults, then the drill's and the metronome's own.
@@ -198,9 +202,12 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // Without a window manager the window may never become active: start anyway.
-    if (m_firstActivation)
+    if (m_firstActivation) {
+        // Ask for the focus (without a window manager nobody else gives it), and start
+        // anyway if the window still does not become active.
+        activateWindow();
         QTimer::singleShot(kActivationGrace, this, [this] { scheduleFirstActivation(0); });
+    }
 }
 
 void MainWindow::scheduleFirstActivation(int delayMs)

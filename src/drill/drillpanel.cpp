@@ -130,7 +130,11 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
     counts->addWidget(new QLabel(QStringLiteral("Errori"), this), 1, 0);
     counts->addWidget(m_er, 1, 1);
 
-    auto* side = new QVBoxLayout;
+    // A column of fixed width, so the staff does not move when the statistics appear.
+    auto* sideColumn = new QWidget(this);
+    sideColumn->setFixedWidth(250);
+    auto* side = new QVBoxLayout(sideColumn);
+    side->setContentsMargins(0, 0, 0, 0);
     side->addWidget(m_intervallo);
     side->addWidget(m_difficolt);
     side->addSpacing(8);
@@ -152,7 +156,7 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
     auto* top = new QHBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(left, 1);
-    top->addLayout(side);
+    top->addWidget(sideColumn);
 }
 
 void DrillPanel::paintButton(QPushButton* button, const QColor& colour)
