@@ -1,6 +1,7 @@
-// Runs the real metronome loop on the system clock into an output that notes the
-// steady-clock time of every tick, and reports onset-to-onset jitter, drift from the
-// beat grid and the CPU time the loop uses while ticking.
+// Runs the real metronome loop on the system clock into the built-in synthesizer, which
+// renders into memory at the real rate; finds the ticks in the rendered audio and
+// reports onset-to-onset jitter, drift from the beat grid, the delay from send to sound,
+// the CPU the program uses while ticking and the synthesizer's late messages.
 #include "clock.h"
 #include "funzionimm.h"
 #include "messageservice.h"
@@ -8,47 +9,71 @@
 #include "midioutput.h"
 #include "settings.h"
 #include "sounds.h"
+#include "synthengine.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Hi wood block: a dry stroke that starts at full level and dies within a few ms.
+constexpr qint16 kTickKey = 76;
+constexpr double kRate = 48000.0;
+// A tick starts where the level first reaches this share of the loudest tick...
+constexpr double kOnsetShare = 0.25;
+// ...after at least this long below it: shorter than the dark gap before every tick.
+constexpr double kQuietBefore = 0.05;
 
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double cpuSeconds()
+double toSeconds(const timeval& t)
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
 }
 
-class TickRecorder final : public MidiDevices, public MidiFilePlayer, public WavePlayer {
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return toSeconds(u.ru_utime) + toSeconds(u.ru_stime);
+}
+
+// Device -1 is the synthesizer; every tick sent is dated and counted on its way.
+class TickedSynth final : public MidiDevices, public MidiFilePlayer, public WavePlayer {
 public:
-    std::vector<double> ticks;
+    explicit TickedSynth(SynthEngine& synth) : m_synth(synth) {}
+
+    std::vector<double> sent;
     std::function<void()> onTick;
 
     int count() override { return 0; }
-    QString name(int) override { return QStringLiteral("registratore"); }
+    QString name(int) override { return QStringLiteral("sintetizzatore interno"); }
     std::unique_ptr<MidiOutput> open(int, int& error) override
     {
-        error = MidiError::Ok;
-        return std::make_unique<Output>(*this);
+        auto inner = m_synth.openOutput(error);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<Output>(*this, std::move(inner));
     }
     bool open(const QString&) override { return false; }
     int play() override { return 0; }
@@ -58,20 +83,74 @@ public:
 
 private:
     struct Output final : MidiOutput {
-        explicit Output(TickRecorder& r) : rec(r) {}
+        Output(TickedSynth& t, std::unique_ptr<MidiOutput> o) : owner(t), inner(std::move(o)) {}
         int shortMessage(quint32 m) override
         {
-            if ((m & 0xFF) == 0x99 && ((m >> 16) & 0xFF) > 0) {
-                rec.ticks.push_back(steadySeconds());
-                if (rec.onTick)
-                    rec.onTick();
-            }
-            return 0;
+            const bool tick = (m & 0xFF) == 0x99 && ((m >> 16) & 0x7F) > 0;
+            if (tick)
+                owner.sent.push_back(steadySeconds());
+            const int result = inner->shortMessage(m);
+            if (tick && owner.onTick)
+                owner.onTick();
+            return result;
         }
-        int reset() override { return 0; }
-        int close() override { return 0; }
-        TickRecorder& rec;
+        int reset() override { return inner->reset(); }
+        int close() override { return inner->close(); }
+        TickedSynth& owner;
+        std::unique_ptr<MidiOutput> inner;
     };
+
+    SynthEngine& m_synth;
+};
+
+// Drains the synthesizer's memory sink often, so its buffer never grows large enough
+// for a reallocation to hold up the rendering thread.
+class Capture {
+public:
+    explicit Capture(SynthEngine& synth)
+        : m_synth(synth)
+        , m_thread([this] { loop(); })
+    {
+    }
+    ~Capture() { finish(); }
+
+    // Everything rendered so far, from frame 0.
+    std::vector<float>& finish()
+    {
+        if (m_thread.joinable()) {
+            {
+                std::lock_guard lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_all();
+            m_thread.join();
+            append();
+        }
+        return m_audio;
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; })) {
+            lock.unlock();
+            append();
+            lock.lock();
+        }
+    }
+    void append()
+    {
+        const std::vector<float> block = m_synth.takeCaptured();
+        m_audio.insert(m_audio.end(), block.begin(), block.end());
+    }
+
+    SynthEngine& m_synth;
+    std::vector<float> m_audio;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 class CountingMessages final : public MessageService {
@@ -81,12 +160,31 @@ public:
     int count = 0;
 };
 
-struct Scenario {
-    std::string name;
-    int tempo;
-    bool doubled;
-    int beats;
-};
+// Frame of every tick: the first sample at kOnsetShare of the loudest level after a
+// quiet stretch. Every tick is the same note at the same velocity, so the threshold
+// meets each one at the same point of its attack.
+std::vector<qint64> findOnsets(const std::vector<float>& audio)
+{
+    float peak = 0;
+    for (float x : audio)
+        peak = std::max(peak, std::abs(x));
+    std::vector<qint64> onsets;
+    if (peak <= 0)
+        return onsets;
+    const float threshold = float(kOnsetShare) * peak;
+    const qint64 quietFrames = qint64(kQuietBefore * kRate);
+    qint64 quiet = quietFrames;
+    for (size_t i = 0; i < audio.size(); ++i) {
+        if (std::abs(audio[i]) < threshold) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= quietFrames)
+            onsets.push_back(qint64(i));
+        quiet = 0;
+    }
+    return onsets;
+}
 
 struct Stats {
     double mean = 0, maxAbs = 0, stddev = 0;
@@ -108,70 +206,132 @@ Stats stats(const std::vector<double>& v)
     return s;
 }
 
-bool run(const Scenario& sc)
+struct Scenario {
+    std::string name;
+    int tempo;
+    bool doubled;
+    int beats;
+};
+
+struct Options {
+    int period = 0;
+    bool effects = false;
+};
+
+bool run(const Scenario& sc, const Options& options)
 {
+    SynthEngine::Options synthOptions;
+    synthOptions.mode = SynthEngine::Mode::MemorySink;
+    synthOptions.sampleRate = kRate;
+    synthOptions.periodFrames = options.period;
+    SynthEngine synth(synthOptions);
+    Capture capture(synth);
+
     SystemClock clock;
     Settings settings;
-    TickRecorder rec;
+    TickedSynth sound(synth);
     CountingMessages messages;
-    FunzioniMM mm(settings, rec, rec, rec, clock, messages);
+    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
     MetronomePanel panel(settings, mm, clock);
     panel.initialiseDefaults();
     panel.show();
-    if (!mm.MidiOpen(-1))
+    if (!mm.MidiOpen(-1)) {
+        std::printf("%s: the synthesizer's output did not open\n", sc.name.c_str());
         return false;
+    }
+    if (!options.effects) {
+        // Reverb and chorus sends of the percussion channel to zero: the tail would
+        // otherwise fill the dark gap before each tick.
+        mm.SendShortMessage(0xB9, 91, 0);
+        mm.SendShortMessage(0xB9, 93, 0);
+    }
+    // One sound for every level, so that every onset looks the same.
+    settings.MetroNoteA = settings.MetroNoteB = settings.MetroNoteC = kTickKey;
 
     panel.findChild<QScrollBar*>(QStringLiteral("MetroTempoS"))->setValue(sc.tempo);
     if (sc.doubled)
         QMetaObject::invokeMethod(panel.findChild<QLabel*>(QStringLiteral("lblX12")), "clicked");
     const double interval = settings.BeatInterval;
-    rec.ticks.reserve(size_t(sc.beats));
-    rec.onTick = [&] {
-        if (int(rec.ticks.size()) == sc.beats)
+    sound.sent.reserve(size_t(sc.beats));
+    sound.onTick = [&] {
+        if (int(sound.sent.size()) == sc.beats)
             QMetaObject::invokeMethod(&panel, &MetronomePanel::stop, Qt::QueuedConnection);
     };
 
-    std::printf("%s: %d BPM%s, interval %.3f s, %d beats (%.1f s)\n", sc.name.c_str(), sc.tempo,
-                sc.doubled ? " x2" : "", interval, sc.beats, sc.beats * interval);
+    std::printf("%s: %d BPM%s, interval %.3f s, %d beats (%.1f s), key %d, period %d frames, latency %d frames\n",
+                sc.name.c_str(), sc.tempo, sc.doubled ? " x2" : "", interval, sc.beats, sc.beats * interval,
+                kTickKey, synth.periodFrames(), synth.latencyFrames());
     std::fflush(stdout);
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    const double loopCpu0 = cpuSeconds(RUSAGE_THREAD);
     const double wall0 = steadySeconds();
     panel.start();
     const double wall = steadySeconds() - wall0;
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+    const double loopCpu = cpuSeconds(RUSAGE_THREAD) - loopCpu0;
 
-    const auto& t = rec.ticks;
-    if (t.size() < 2) {
-        std::printf("  too few ticks (%zu)\n", t.size());
+    // The last tick reaches the audio one latency and one period after it was sent.
+    const double tail = 2.0 * (synth.latencyFrames() + synth.periodFrames()) / kRate + 0.1;
+    std::this_thread::sleep_for(std::chrono::duration<double>(tail));
+    const std::vector<float>& audio = capture.finish();
+    const std::vector<qint64> onsets = findOnsets(audio);
+
+    const double ms = 1000.0;
+    std::printf("  rendered %.1f s, ticks sent %zu, onsets found %zu\n", double(audio.size()) / kRate,
+                sound.sent.size(), onsets.size());
+    if (onsets.size() < 2) {
+        std::printf("  too few onsets in the audio\n");
         return false;
     }
     std::vector<double> jitter, offGrid;
-    for (size_t i = 1; i < t.size(); ++i)
-        jitter.push_back(t[i] - t[i - 1] - interval);
-    for (size_t i = 0; i < t.size(); ++i)
-        offGrid.push_back(t[i] - (t[0] + double(i) * interval));
+    for (size_t i = 1; i < onsets.size(); ++i)
+        jitter.push_back(double(onsets[i] - onsets[i - 1]) / kRate - interval);
+    for (size_t i = 0; i < onsets.size(); ++i)
+        offGrid.push_back(double(onsets[i] - onsets[0]) / kRate - double(i) * interval);
     const Stats j = stats(jitter);
     const Stats g = stats(offGrid);
-    const double drift = offGrid.back();
-    const double ms = 1000.0;
-    std::printf("  ticks %zu, first tick %.3f ms after start + one interval (start-up included)\n", t.size(),
-                (t[0] - wall0 - interval) * ms);
     std::printf("  onset-to-onset jitter: mean %+.4f ms, max |%.4f| ms, stddev %.4f ms\n", j.mean * ms,
                 j.maxAbs * ms, j.stddev * ms);
     std::printf("  off the beat grid: mean %+.4f ms, max |%.4f| ms; drift after %zu beats %+.4f ms\n", g.mean * ms,
-                g.maxAbs * ms, t.size(), drift * ms);
-    std::printf("  CPU %.3f s over %.2f s wall (%.2f%%), messages shown %d\n", cpu, wall, 100.0 * cpu / wall,
+                g.maxAbs * ms, onsets.size(), offGrid.back() * ms);
+    std::vector<double> sendJitter;
+    for (size_t i = 1; i < sound.sent.size(); ++i)
+        sendJitter.push_back(sound.sent[i] - sound.sent[i - 1] - interval);
+    const Stats sj = stats(sendJitter);
+    std::printf("  sent-to-sent jitter on the system clock: mean %+.4f ms, max |%.4f| ms, stddev %.4f ms\n",
+                sj.mean * ms, sj.maxAbs * ms, sj.stddev * ms);
+    if (onsets.size() == sound.sent.size()) {
+        std::vector<double> delay;
+        for (size_t i = 0; i < onsets.size(); ++i)
+            delay.push_back(synth.frameTime(onsets[i]) - sound.sent[i]);
+        const Stats d = stats(delay);
+        std::printf("  send to onset: mean %.3f ms, stddev %.4f ms\n", d.mean * ms, d.stddev * ms);
+    } else {
+        std::printf("  send to onset: not matched (%zu sent, %zu found)\n", sound.sent.size(), onsets.size());
+    }
+    std::printf("  CPU %.3f s over %.2f s wall (%.2f%%), of which the metronome loop %.3f s (%.2f%%)\n", cpu, wall,
+                100.0 * cpu / wall, loopCpu, 100.0 * loopCpu / wall);
+    std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);
-    return true;
+    std::fflush(stdout);
+    return onsets.size() == sound.sent.size() && synth.lateMessages() == 0;
 }
 
 void usage()
 {
     std::fprintf(stderr,
-                 "metronome_bench [--quick] [--duration SECONDS] [--beats N]\n"
+                 "metronome_bench [--quick] [--duration SECONDS] [--beats N] [--period FRAMES] [--effects]\n"
                  "  --duration  length of the 120 BPM run (default 300)\n"
                  "  --beats     beats of the 200 x2 run (default 1000)\n"
+                 "  --period    frames the synthesizer renders at a time (default: its own)\n"
+                 "  --effects   leave reverb and chorus as they are\n"
                  "  --quick     a few seconds of each\n");
+}
+
+bool soundFontInstalled()
+{
+    const QStringList fonts = SynthEngine::standardSoundFonts();
+    return std::any_of(fonts.begin(), fonts.end(), [](const QString& path) { return QFileInfo(path).isFile(); });
 }
 
 }
@@ -182,6 +342,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     double duration = 300;
     int beats = 1000;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick")) {
             duration = 4;
@@ -190,17 +351,26 @@ int main(int argc, char** argv)
             duration = std::atof(argv[++i]);
         } else if (!std::strcmp(argv[i], "--beats") && i + 1 < argc) {
             beats = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--period") && i + 1 < argc) {
+            options.period = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--effects")) {
+            options.effects = true;
         } else {
             usage();
             return 2;
         }
     }
-    if (duration <= 0 || beats < 2) {
+    if (duration <= 0 || beats < 2 || options.period < 0) {
         usage();
         return 2;
     }
     QApplication app(argc, argv);
-    bool ok = run({"steady", 120, false, std::max(2, int(std::lround(duration * 2)))});
-    ok = run({"fast", 200, true, beats}) && ok;
+    if (!soundFontInstalled()) {
+        std::printf("metronome_bench: skipped, no General MIDI SoundFont installed (looked for %s)\n",
+                    qPrintable(SynthEngine::standardSoundFonts().join(QStringLiteral(", "))));
+        return 0;
+    }
+    bool ok = run({"steady", 120, false, std::max(2, int(std::lround(duration * 2)))}, options);
+    ok = run({"fast", 200, true, beats}, options) && ok;
     return ok ? 0 : 1;
 }
