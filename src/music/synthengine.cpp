@@ -9,6 +9,10 @@
 
 #include <fluidsynth.h>
 
+#ifdef PENTARO_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -42,12 +46,22 @@ void quietLog(int, const char*, void*)
 {
 }
 
-void silenceFluidLog()
+#ifdef PENTARO_HAVE_ALSA
+void quietAlsa(const char*, int, const char*, int, const char*, ...)
+{
+}
+#endif
+
+// A missing sound device is reported once, in Italian, not on stderr.
+void silenceLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
             fluid_set_log_function(level, quietLog, nullptr);
+#ifdef PENTARO_HAVE_ALSA
+        snd_lib_error_set_handler(quietAlsa);
+#endif
     });
 }
 }
@@ -106,7 +120,7 @@ SynthEngine::SynthEngine(Options options)
     , m_sync(m_options.sampleRate)
 {
     m_link->engine = this;
-    silenceFluidLog();
+    silenceLibraries();
     m_period = m_options.periodFrames > 0 ? m_options.periodFrames : kDefaultPeriod;
     m_latency = m_options.latencyFrames > 0 ? m_options.latencyFrames
                                             : m_period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));

@@ -1,0 +1,5 @@
+pkg_check_modules(PULSE_SIMPLE QUIET IMPORTED_TARGET libpulse-simple)
+if(PULSE_SIMPLE_FOUND)
+  add_executable(synth_latency synth_latency.cpp)
+  target_link_libraries(synth_latency PRIVATE Pentaro::Music PkgConfig::PULSE_SIMPLE)
+endif()
