@@ -134,7 +134,7 @@ SynthEngine::SynthEngine(Options options)
 
     m_settings = new_fluid_settings();
     fluid_settings_setnum(m_settings, "synth.sample-rate", m_rate);
-    fluid_settings_setnum(m_settings, "synth.gain", 0.4);
+    fluid_settings_setnum(m_settings, "synth.gain", 0.6);
     fluid_settings_setint(m_settings, "synth.chorus.active", 0);
     fluid_settings_setint(m_settings, "synth.reverb.active", 1);
     // The intro must not reset the channels the program set up; it is cleaned up at close.
