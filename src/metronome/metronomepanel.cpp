@@ -4,9 +4,11 @@
 #include "frmconfmetro.h"
 #include "funzionimm.h"
 #include "metroclicklabel.h"
+#include "metrolamp.h"
 #include "metronomeengine.h"
 #include "settings.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +23,21 @@ const QString kDouble = QStringLiteral("Clicca per raddoppiare la velocità");
 const QString kHalve = QStringLiteral("Clicca per dimezzare la velocità");
 // How long one wait lasts while there is no output to tick into; stop ends it at once.
 constexpr double kSilentWait = 3600.0;
+constexpr int kBigButton = 36;
+constexpr int kSmallButton = 30;
+constexpr int kCloseSize = 20;
+constexpr int kLampSpacing = 4;
+
+// A clickable label that looks it: raised frame, bold, centred, wide enough for `widest`.
+void styleAsButton(QLabel* label, const QFont& font, const QString& widest)
+{
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Raised);
+    label->setMinimumSize(QFontMetrics(font).horizontalAdvance(widest) + 14, kSmallButton);
+    label->setAutoFillBackground(true);
+}
 
 }
 
@@ -33,42 +50,65 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     setObjectName(QStringLiteral("frmMetro"));
     setWindowTitle(QStringLiteral("Metronomo"));
 
-    auto* box = new QGroupBox(QStringLiteral("Metronomo"), this);
-    box->setObjectName(QStringLiteral("grpMetro"));
+    // The panel keeps its own height; extra room in the window goes elsewhere.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_box = new QGroupBox(QStringLiteral("Metronomo"), this);
+    m_box->setObjectName(QStringLiteral("grpMetro"));
+    auto* box = m_box;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(box);
+    QFont bold = font();
+    bold.setBold(true);
 
     m_cmdSSmetro = new QPushButton(QStringLiteral("S"), box);
     m_cmdSSmetro->setObjectName(QStringLiteral("cmdSSmetro"));
     m_cmdSSmetro->setToolTip(QStringLiteral("Start / Stop"));
+    m_cmdSSmetro->setFixedSize(kBigButton, kBigButton);
+    QFont big = bold;
+    big.setPointSizeF(bold.pointSizeF() * 1.3);
+    m_cmdSSmetro->setFont(big);
     setBackgroundColour(m_cmdSSmetro, m_idleColour);
 
     m_tempo = new QScrollBar(Qt::Horizontal, box);
     m_tempo->setObjectName(QStringLiteral("MetroTempoS"));
     m_tempo->setRange(MetronomeEngine::TempoMin, MetronomeEngine::TempoMax);
     m_tempo->setValue(MetronomeEngine::TempoInitial);
-    m_tempo->setMinimumWidth(120);
+    m_tempo->setMinimumSize(200, 20);
 
     m_lblTempo = new QLabel(QString::number(MetronomeEngine::TempoInitial), box);
     m_lblTempo->setObjectName(QStringLiteral("lblTempo"));
-    m_lblTempo->setMinimumWidth(m_lblTempo->fontMetrics().horizontalAdvance(QStringLiteral("4000")));
+    m_lblTempo->setFont(big);
+    m_lblTempo->setAlignment(Qt::AlignCenter);
+    // Room for the largest tempo shown (200 x2), so the row never shifts.
+    m_lblTempo->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("400")) + 6);
 
     m_lblX12 = new MetroClickLabel(QStringLiteral("x1"), box);
     m_lblX12->setObjectName(QStringLiteral("lblX12"));
     m_lblX12->setToolTip(kDouble);
+    styleAsButton(m_lblX12, bold, QStringLiteral("x2"));
 
     m_lblTs = new MetroClickLabel(QStringLiteral("2/4"), box);
     m_lblTs->setObjectName(QStringLiteral("lblTs"));
     m_lblTs->setToolTip(QStringLiteral("Clicca per scegliere il tempo"));
+    styleAsButton(m_lblTs, bold, QStringLiteral("00/00"));
 
     m_cmdSetup = new QPushButton(QStringLiteral("C"), box);
     m_cmdSetup->setObjectName(QStringLiteral("cmdSetup"));
     m_cmdSetup->setToolTip(QStringLiteral("Configurazione personalizzata"));
+    m_cmdSetup->setFixedSize(kSmallButton, kSmallButton);
+    m_cmdSetup->setFont(bold);
 
+    // Sits in the frame's top-right corner, placed by eventFilter().
     m_lblCloseMetro = new MetroClickLabel(QStringLiteral("x"), box);
     m_lblCloseMetro->setObjectName(QStringLiteral("lblCloseMetro"));
     m_lblCloseMetro->setToolTip(QStringLiteral("Chiudi"));
+    m_lblCloseMetro->setFont(bold);
+    m_lblCloseMetro->setAlignment(Qt::AlignCenter);
+    m_lblCloseMetro->setFrameShape(QFrame::StyledPanel);
+    m_lblCloseMetro->setFixedSize(kCloseSize, kCloseSize);
+    m_lblCloseMetro->setAutoFillBackground(true);
+    box->installEventFilter(this);
 
     m_volume = new QScrollBar(Qt::Vertical, box);
     m_volume->setObjectName(QStringLiteral("MetroVol"));
@@ -76,37 +116,49 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     m_volume->setInvertedAppearance(true);   // 127 at the top end
     m_volume->setPageStep(10);
     m_volume->setValue(MetronomeEngine::VolumeMax);
+    m_volume->setMinimumSize(18, 66);
 
     m_label1 = new QLabel(QStringLiteral(" V"), box);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setToolTip(QStringLiteral("Volume"));
+    m_label1->setFont(bold);
 
-    auto* lampRow = new QHBoxLayout;
-    lampRow->setSpacing(2);
+    // The row keeps the width of all 20 lamps, so the panel does not change size with
+    // the pattern; hidden lamps take no room and the shown ones stay on the left.
+    auto* lamps = new QWidget(box);
+    auto* lampRow = new QHBoxLayout(lamps);
+    lampRow->setContentsMargins(0, 0, 0, 0);
+    lampRow->setSpacing(kLampSpacing);
     for (int i = 0; i < MetronomeEngine::MaxBeats; ++i) {
-        auto* lamp = new QLabel(box);
+        auto* lamp = new MetroLamp(lamps);
         lamp->setObjectName(QStringLiteral("lblPuls%1").arg(i));
-        lamp->setFixedSize(12, 12);
-        lamp->setFrameShape(QFrame::Box);
         setBackgroundColour(lamp, MetronomeEngine::unlitColour());
         lamp->hide();
         lampRow->addWidget(lamp);
         m_lamps[size_t(i)] = lamp;
     }
     lampRow->addStretch();
+    const QSize lamp = m_lamps[0]->sizeHint();
+    lamps->setMinimumSize(MetronomeEngine::MaxBeats * lamp.width() + (MetronomeEngine::MaxBeats - 1) * kLampSpacing,
+                          lamp.height());
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(8);
+    controls->addWidget(m_cmdSSmetro);
+    controls->addWidget(m_tempo, 1);
+    controls->addWidget(m_lblTempo);
+    controls->addWidget(m_lblX12);
+    controls->addWidget(m_lblTs);
+    controls->addWidget(m_cmdSetup);
 
     auto* grid = new QGridLayout(box);
-    grid->addWidget(m_cmdSSmetro, 0, 0);
-    grid->addWidget(m_tempo, 0, 1);
-    grid->addWidget(m_lblTempo, 0, 2);
-    grid->addWidget(m_lblX12, 0, 3);
-    grid->addWidget(m_lblTs, 0, 4);
-    grid->addWidget(m_cmdSetup, 0, 5);
-    grid->addWidget(m_lblCloseMetro, 0, 6, Qt::AlignTop | Qt::AlignRight);
-    grid->addLayout(lampRow, 1, 0, 1, 7);
-    grid->addWidget(m_label1, 0, 7);
-    grid->addWidget(m_volume, 1, 7, 2, 1);
-    grid->setColumnStretch(1, 1);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(12);
+    grid->addLayout(controls, 0, 0);
+    grid->addWidget(lamps, 1, 0);
+    grid->addWidget(m_volume, 0, 1, 2, 1);
+    grid->addWidget(m_label1, 0, 2, 2, 1, Qt::AlignBottom | Qt::AlignLeft);
+    grid->setColumnStretch(0, 1);
 
     connect(m_cmdSSmetro, &QPushButton::clicked, this, &MetronomePanel::startStopClicked);
     connect(m_tempo, &QScrollBar::valueChanged, this, &MetronomePanel::tempoChanged);
@@ -117,6 +169,13 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     // Dragging must set the volume; arrows, track clicks and keys do too, so the bar
     // never shows a volume the ticks do not use. valueChanged covers both.
     connect(m_volume, &QScrollBar::valueChanged, this, [this](int value) { m_s.MetronomeVolume = qint16(value); });
+}
+
+bool MetronomePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_box && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        m_lblCloseMetro->move(m_box->width() - m_lblCloseMetro->width() - 4, 0);
+    return QFrame::eventFilter(watched, event);
 }
 
 void MetronomePanel::setRunningColour(const QColor& colour)

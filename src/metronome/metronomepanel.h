@@ -8,6 +8,7 @@
 class Clock;
 class FunzioniMM;
 class MetroClickLabel;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -48,6 +49,9 @@ signals:
     void runningChanged(bool running);
     void closeRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void startStopClicked();
     void tempoChanged();
@@ -65,6 +69,7 @@ private:
     QColor m_runningColour{0xFF, 0xE0, 0xC0};
     QColor m_idleColour{0x00, 0xFF, 0x00};
 
+    QGroupBox* m_box;
     QPushButton* m_cmdSSmetro;
     QScrollBar* m_tempo;
     QLabel* m_lblTempo;

@@ -432,4 +432,37 @@ TEST_F(PanelFixture, SetupButtonOpensTheConfigurationModally)
     EXPECT_EQ(title, QStringLiteral("Configurazione metronomo"));
 }
 
+
+TEST_F(PanelFixture, LayoutFitsUnderTheStaffWithEvenLampsAndTheCloseLabelInTheCorner)
+{
+    settings.AccentPattern = QStringLiteral("abcabcabcabcabcabcab");
+    panel.showBeatLights(settings.AccentPattern);
+    panel.resize(panel.sizeHint());
+    QApplication::processEvents();
+
+    const QSize size = panel.size();
+    EXPECT_GE(size.width(), 450);
+    EXPECT_LE(size.width(), 600);
+    EXPECT_GE(size.height(), 100);
+    EXPECT_LE(size.height(), 150);
+
+    const int step = panel.beatLamp(1)->x() - panel.beatLamp(0)->x();
+    for (int i = 0; i < 20; ++i) {
+        QLabel* lamp = panel.beatLamp(i);
+        EXPECT_GE(lamp->width(), 20) << "lamp " << i;
+        EXPECT_LE(lamp->width(), 24) << "lamp " << i;
+        EXPECT_EQ(lamp->width(), lamp->height()) << "lamp " << i;
+        if (i > 0)
+            EXPECT_EQ(lamp->x() - panel.beatLamp(i - 1)->x(), step) << "lamp " << i;
+    }
+
+    auto* close = control<QLabel>(QStringLiteral("lblCloseMetro"));
+    const QRect corner = close->geometry();
+    EXPECT_LE(corner.top(), 4);
+    EXPECT_GE(corner.right(), close->parentWidget()->width() - 10);
+    EXPECT_EQ(close->cursor().shape(), Qt::PointingHandCursor);
+    auto* volume = control<QScrollBar>(QStringLiteral("MetroVol"));
+    EXPECT_GE(volume->height(), 60);
+}
+
 }
