@@ -146,13 +146,10 @@ double toneShare(const std::vector<float>& x, size_t begin, size_t end, double f
     return amplitude / (std::sqrt(2.0) * rms(x, begin, end));
 }
 
-// The source tree's copy, or else the one the build put beside the program.
+// The intro tune as the source tree has it.
 QString introPath()
 {
-    const QString source = QDir(qEnvironmentVariable("PENTARO_TEST_DATA")).filePath(QStringLiteral("src/resources/note/ap.mid"));
-    if (qEnvironmentVariableIsSet("PENTARO_TEST_DATA") && QFile::exists(source))
-        return source;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../pentaro/note/ap.mid"));
+    return QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/note/ap.mid");
 }
 
 #define REQUIRE_SOUNDFONT(engine)                                                                                      \
