@@ -17,6 +17,7 @@ protected:
 
 private:
     bool m_pressed = false;
+    bool m_sunk = false;
 };
 
 // Fills the widget's background with a solid colour (lamps, coloured letters, buttons).

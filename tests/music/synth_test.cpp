@@ -2,9 +2,7 @@
 #include "systemsound.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
