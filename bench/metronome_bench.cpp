@@ -36,10 +36,13 @@ namespace {
 // Hi wood block: a dry stroke that starts at full level and dies within a few ms.
 constexpr qint16 kTickKey = 76;
 constexpr double kRate = 48000.0;
-// A tick starts where the level first reaches this share of the loudest tick...
-constexpr double kOnsetShare = 0.25;
+// A tick starts where the level first reaches this share of the loudest tick (low enough
+// to meet every attack at the same sample, above the faint remains of the cut tick)...
+constexpr double kOnsetShare = 0.05;
 // ...after at least this long below it: shorter than the dark gap before every tick.
 constexpr double kQuietBefore = 0.05;
+// A tick's own tail can dip and rise again; the next tick is never this close.
+constexpr double kMinSpacing = 0.5;
 
 double steadySeconds()
 {
@@ -163,7 +166,7 @@ public:
 // Frame of every tick: the first sample at kOnsetShare of the loudest level after a
 // quiet stretch. Every tick is the same note at the same velocity, so the threshold
 // meets each one at the same point of its attack.
-std::vector<qint64> findOnsets(const std::vector<float>& audio)
+std::vector<qint64> findOnsets(const std::vector<float>& audio, double interval)
 {
     float peak = 0;
     for (float x : audio)
@@ -173,13 +176,14 @@ std::vector<qint64> findOnsets(const std::vector<float>& audio)
         return onsets;
     const float threshold = float(kOnsetShare) * peak;
     const qint64 quietFrames = qint64(kQuietBefore * kRate);
+    const qint64 spacing = qint64(kMinSpacing * interval * kRate);
     qint64 quiet = quietFrames;
     for (size_t i = 0; i < audio.size(); ++i) {
         if (std::abs(audio[i]) < threshold) {
             ++quiet;
             continue;
         }
-        if (quiet >= quietFrames)
+        if (quiet >= quietFrames && (onsets.empty() || qint64(i) - onsets.back() >= spacing))
             onsets.push_back(qint64(i));
         quiet = 0;
     }
@@ -274,7 +278,7 @@ bool run(const Scenario& sc, const Options& options)
     const double tail = 2.0 * (synth.latencyFrames() + synth.periodFrames()) / kRate + 0.1;
     std::this_thread::sleep_for(std::chrono::duration<double>(tail));
     const std::vector<float>& audio = capture.finish();
-    const std::vector<qint64> onsets = findOnsets(audio);
+    const std::vector<qint64> onsets = findOnsets(audio, interval);
 
     const double ms = 1000.0;
     std::printf("  rendered %.1f s, ticks sent %zu, onsets found %zu\n", double(audio.size()) / kRate,
