@@ -132,6 +132,17 @@ public:
         return m_audio;
     }
 
+    // When `frame` rendered, as the synthesizer's clock estimate had it at the time;
+    // a late estimate would carry its small rate error back over the whole run.
+    double timeOf(qint64 frame) const
+    {
+        auto it = std::lower_bound(m_dates.begin(), m_dates.end(), frame,
+                                   [](const Date& d, qint64 f) { return d.frame < f; });
+        if (it == m_dates.end())
+            it = std::prev(it);
+        return it->time + double(frame - it->frame) / kRate;
+    }
+
 private:
     void loop()
     {
@@ -146,10 +157,18 @@ private:
     {
         const std::vector<float> block = m_synth.takeCaptured();
         m_audio.insert(m_audio.end(), block.begin(), block.end());
+        const qint64 end = qint64(m_audio.size());
+        m_dates.push_back({end, m_synth.frameTime(end)});
     }
+
+    struct Date {
+        qint64 frame;
+        double time;
+    };
 
     SynthEngine& m_synth;
     std::vector<float> m_audio;
+    std::vector<Date> m_dates;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
@@ -307,7 +326,7 @@ bool run(const Scenario& sc, const Options& options)
     if (onsets.size() == sound.sent.size()) {
         std::vector<double> delay;
         for (size_t i = 0; i < onsets.size(); ++i)
-            delay.push_back(synth.frameTime(onsets[i]) - sound.sent[i]);
+            delay.push_back(capture.timeOf(onsets[i]) - sound.sent[i]);
         const Stats d = stats(delay);
         std::printf("  send to onset: mean %.3f ms, stddev %.4f ms\n", d.mean * ms, d.stddev * ms);
     } else {
