@@ -19,7 +19,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -33,7 +32,7 @@
 
 namespace {
 
-// Hi wood block: a dry stroke that starts at full level and dies within a few ms.
+// Hi wood block: a dry stroke with a sharp attack.
 constexpr qint16 kTickKey = 76;
 constexpr double kRate = 48000.0;
 // A tick starts where the level first reaches this share of the loudest tick (low enough
