@@ -247,6 +247,10 @@ bool run(const Scenario& sc, const Options& options)
     synthOptions.sampleRate = kRate;
     synthOptions.periodFrames = options.period;
     SynthEngine synth(synthOptions);
+    if (!synth.hasSoundFont()) {
+        std::printf("%s: skipped, the synthesizer loaded no SoundFont\n", sc.name.c_str());
+        return true;
+    }
     Capture capture(synth);
 
     SystemClock clock;
