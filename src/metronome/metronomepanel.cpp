@@ -321,13 +321,15 @@ void MetronomePanel::runLoop(const QString& pattern, quint64 run)
             m_clock.runEventsUntil(due - MetronomeEngine::ResetLead, stopped);
             if (stopped())
                 break;
-            m_mm.MidiReset();
+            // Stamped with their deadlines: the sound keeps the beat even when this
+            // thread wakes a little late.
+            m_mm.MidiResetAt(due - MetronomeEngine::ResetLead);
             clearBeatLights();
             m_clock.runEventsUntil(due, stopped);
             if (stopped())
                 break;
             lightLamp(i, m_s.BeatLightColour);
-            m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume);
+            m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume, due);
             schedule.ticked(m_clock.now());
         }
     }

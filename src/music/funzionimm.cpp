@@ -46,8 +46,16 @@ void FunzioniMM::MidiClose()
 
 void FunzioniMM::SendShortMessage(qint16 status, qint16 data1, qint16 data2)
 {
+    send(status, data1, data2, nullptr);
+}
+
+void FunzioniMM::send(qint16 status, qint16 data1, qint16 data2, const double* time)
+{
     m_s.LastShortMessage = qint32(packShortMessage(status, data1, data2));
-    const int result = m_out ? m_out->shortMessage(quint32(m_s.LastShortMessage)) : MidiError::InvalidHandle;
+    const quint32 packed = quint32(m_s.LastShortMessage);
+    int result = MidiError::InvalidHandle;
+    if (m_out)
+        result = time ? m_out->shortMessageAt(packed, *time) : m_out->shortMessage(packed);
     m_s.LastMidiError = qint16(result);
     if (m_s.LastMidiError != 0)
         ShowMidiError(QStringLiteral("ShortMsg"), m_s.LastMidiError);
@@ -56,6 +64,11 @@ void FunzioniMM::SendShortMessage(qint16 status, qint16 data1, qint16 data2)
 void FunzioniMM::NoteOn(qint16 channel, qint16 key, qint16 velocity)
 {
     SendShortMessage(qint16(channel + 143), key, velocity);
+}
+
+void FunzioniMM::NoteOnAt(qint16 channel, qint16 key, qint16 velocity, double time)
+{
+    send(qint16(channel + 143), key, velocity, &time);
 }
 
 void FunzioniMM::NoteOff(qint16 channel, qint16 key)
@@ -78,6 +91,12 @@ void FunzioniMM::MidiReset()
 {
     if (m_out)
         m_out->reset();
+}
+
+void FunzioniMM::MidiResetAt(double time)
+{
+    if (m_out)
+        m_out->resetAt(time);
 }
 
 void FunzioniMM::silenceLowKey()

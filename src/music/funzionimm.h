@@ -30,11 +30,15 @@ public:
     void MidiClose();
     void SendShortMessage(qint16 status, qint16 data1, qint16 data2);
     void NoteOn(qint16 channel, qint16 key, qint16 velocity);
+    // A note-on meant for `time` (the clock's now or a moment before): the metronome's
+    // ticks keep their beat even when the loop wakes a little late.
+    void NoteOnAt(qint16 channel, qint16 key, qint16 velocity, double time);
     void NoteOff(qint16 channel, qint16 key);
     void ProgramChange(qint32 program);
     void ShowMidiError(const QString& operation, qint16 code);
     // All notes off on the open device; silently nothing when none is open.
     void MidiReset();
+    void MidiResetAt(double time);
 
     void PlayTrainingNote(qint16 note);
     // The three positions below C2 have no note index; they sound their own keys.
@@ -55,6 +59,7 @@ public:
     void SetInstrument(qint32 program);
 
 private:
+    void send(qint16 status, qint16 data1, qint16 data2, const double* time);
     void silenceLowKey();
 
     Settings& m_s;

@@ -27,6 +27,18 @@ public:
     virtual int shortMessage(quint32 packed) = 0;
     // All notes off and sound off on every channel.
     virtual int reset() = 0;
+    // As if sent at `time` on the program's clock, a moment ago: an output that stamps its
+    // messages places it by that time, so a late wake-up of the sender does not show.
+    virtual int shortMessageAt(quint32 packed, double time)
+    {
+        Q_UNUSED(time);
+        return shortMessage(packed);
+    }
+    virtual int resetAt(double time)
+    {
+        Q_UNUSED(time);
+        return reset();
+    }
     virtual int close() = 0;
 };
 

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 const QColor kGrey(0xAA, 0xAA, 0xAA);
@@ -271,6 +273,26 @@ TEST_F(PanelFixture, TicksNeverDriftEvenWhenEventPassesCostTime)
     EXPECT_EQ(t.back().time, 7.25 + 100 * 0.15);
     for (size_t i = 0; i < t.size(); ++i)
         ASSERT_EQ(t[i].time, 7.25 + double(i + 1) * 0.15) << "tick " << i + 1;
+}
+
+TEST_F(PanelFixture, TicksAreStampedWithTheirDeadlinesWhenTheLoopWakesLate)
+{
+    // Given a loop that wakes 2 ms after every deadline (a busy machine)
+    clock.oversleep = 0.002;
+    runUntil(4.5);
+    // Then the ticks go out late but are meant for their beats
+    std::vector<SoundEvent> ticks;
+    for (const auto& e : sound.messages())
+        if (e.status() == 0x99 && e.data2() > 0)
+            ticks.push_back(e);
+    ASSERT_EQ(ticks.size(), 4u);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        EXPECT_GT(ticks[i].time, double(i + 1)) << i;
+        EXPECT_EQ(ticks[i].stamp, double(i + 1)) << i;
+    }
+    for (const auto& e : sound.events)
+        if (e.kind == SoundEvent::Reset)
+            EXPECT_NEAR(e.stamp - std::floor(e.stamp), 0.9, 1e-9);
 }
 
 TEST_F(PanelFixture, TempoChangeMidRunCountsFromThePreviousTick)

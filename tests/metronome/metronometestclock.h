@@ -15,10 +15,13 @@ public:
         ++eventWaits;
         m_inner.advance(costPerPass);
         m_inner.runEventsUntil(deadline, done);
+        if (m_inner.now() >= deadline)
+            m_inner.advance(oversleep);
     }
     double secondsSinceMidnight() const override { return m_inner.secondsSinceMidnight(); }
 
     double costPerPass = 0;
+    double oversleep = 0;  // how late a wait that reaches its deadline returns
     int eventWaits = 0;
 
 private:

@@ -17,6 +17,18 @@ public:
         m_sound.record({SoundEvent::Reset, 0});
         return 0;
     }
+    int shortMessageAt(quint32 packed, double time) override
+    {
+        if (m_sound.failSendCode != 0)
+            return m_sound.failSendCode;
+        m_sound.record({SoundEvent::Message, 0, packed}, time);
+        return 0;
+    }
+    int resetAt(double time) override
+    {
+        m_sound.record({SoundEvent::Reset, 0}, time);
+        return 0;
+    }
     int close() override
     {
         m_sound.record({SoundEvent::Close, 0});
@@ -27,9 +39,10 @@ private:
     RecordingSound& m_sound;
 };
 
-void RecordingSound::record(SoundEvent e)
+void RecordingSound::record(SoundEvent e, std::optional<double> stamp)
 {
     e.time = m_clock.now();
+    e.stamp = stamp.value_or(e.time);
     events.push_back(std::move(e));
 }
 

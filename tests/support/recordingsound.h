@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class Clock;
@@ -20,6 +21,7 @@ struct SoundEvent {
     quint32 message = 0;   // Message: the packed short message; Open: the device id
     QString path;          // MidiFileOpen, Wave
     bool useDefault = false;
+    double stamp = 0;      // Message, Reset: the time it was meant for (the send time unless given)
 
     int status() const { return int(message & 0xFF); }
     int data1() const { return int((message >> 8) & 0xFF); }
@@ -58,7 +60,7 @@ public:
 
 private:
     friend class RecordingOutput;
-    void record(SoundEvent e);
+    void record(SoundEvent e, std::optional<double> stamp = std::nullopt);
     const Clock& m_clock;
 };
 
