@@ -1,10 +1,13 @@
 // Key-to-sound latency of the built-in synthesizer on the desktop's sound server.
 // Records the default sink's monitor through PulseAudio while the engine plays wood-block
 // strokes sent at random moments, dates every recorded frame with the recorder's own
-// latency report, and compares each onset with its send time. Then holds an organ note
-// and looks for dropouts, the trace of under-runs.
+// latency report, and compares each onset with its send time. Then sends strokes after
+// pauses long enough for the engine to stop its stream, to see how late the first note
+// after a silence is. Last, holds an organ note and looks for dropouts, the trace of
+// under-runs.
 //
-//   synth_latency [strokes] [sustain-seconds] [period-frames]   (needs a PulseAudio or PipeWire server)
+//   synth_latency [strokes] [sustain-seconds] [request-frames] [buffer-frames] [latency-frames] [dump.raw]
+//   (needs a PulseAudio or PipeWire server)
 
 #include "synthengine.h"
 
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,6 +44,7 @@ struct Recorder {
     std::mutex mutex;
     std::vector<float> samples;
     std::vector<double> offsets;   // capture time of frame 0, one estimate per read
+    std::vector<double> dated;     // the same, smoothed, one per read
 
     bool start()
     {
@@ -77,12 +82,82 @@ struct Recorder {
         thread.join();
         pa_simple_free(stream);
     }
-    // Reads come late, never early: the median of the per-read estimates dates frame 0.
-    double frameZeroTime()
+    // Reads come late, never early, and the sink's clock need not be the system's: the
+    // median of the estimates around each read dates its frames. A stretch the monitor
+    // did not deliver (the sink stood still) steps the estimates up; the least estimate of
+    // the reads ahead finds the steps, and the medians stay on their side.
+    void date()
     {
-        std::vector<double> o(offsets.begin() + std::min<size_t>(offsets.size(), 500), offsets.end());
-        std::nth_element(o.begin(), o.begin() + o.size() / 2, o.end());
-        return o[o.size() / 2];
+        constexpr size_t ahead = 100;
+        constexpr size_t around = 250;
+        const size_t n = offsets.size();
+        std::vector<double> low(n);
+        for (size_t i = 0; i < n; ++i)
+            low[i] = *std::min_element(offsets.begin() + i, offsets.begin() + std::min(n, i + ahead));
+        std::vector<size_t> stretch(n, 0);
+        for (size_t i = 1; i < n; ++i)
+            stretch[i] = stretch[i - 1] + (low[i] - low[i - 1] > 0.002 ? 1 : 0);
+        dated.assign(n, 0.0);
+        std::vector<double> o;
+        for (size_t i = 0; i < n; ++i) {
+            size_t begin = i > around ? i - around : 0, end = std::min(n, i + around);
+            while (stretch[begin] != stretch[i])
+                ++begin;
+            while (stretch[end - 1] != stretch[i])
+                --end;
+            o.assign(offsets.begin() + begin, offsets.begin() + end);
+            std::nth_element(o.begin(), o.begin() + o.size() / 2, o.end());
+            dated[i] = o[o.size() / 2];
+        }
+    }
+    double timeOf(size_t frame) const { return dated[std::min(frame / kChunk, dated.size() - 1)] + double(frame) / kRate; }
+    // The first frame recorded at `time` or later.
+    qint64 frameAt(double time) const
+    {
+        for (size_t read = 0; read < dated.size(); ++read) {
+            const double start = dated[read] + double(read * kChunk) / kRate;
+            if (start + double(kChunk) / kRate > time)
+                return qint64(read * kChunk) + std::max<qint64>(0, qint64((time - start) * kRate));
+        }
+        return qint64(samples.size());
+    }
+};
+
+// A silent stream of our own keeps the sink running while the engine's stream is corked:
+// an idle sink feeds its monitor in irregular bursts that no latency report dates well.
+struct KeepAwake {
+    pa_simple* stream = nullptr;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+
+    bool start()
+    {
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
+        pa_buffer_attr attr{};
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = 20 * kChunk * sizeof(float);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = 5 * kChunk * sizeof(float);
+        int error = 0;
+        stream = pa_simple_new(nullptr, "synth_latency", PA_STREAM_PLAYBACK, nullptr, "keep awake", &spec, nullptr,
+                               &attr, &error);
+        if (!stream) {
+            std::fprintf(stderr, "keep awake: %s\n", pa_strerror(error));
+            return false;
+        }
+        thread = std::thread([this] {
+            const float zeros[kChunk * 5] = {};
+            int error = 0;
+            while (!stop && pa_simple_write(stream, zeros, sizeof zeros, &error) >= 0) {
+            }
+        });
+        return true;
+    }
+    void finish()
+    {
+        stop = true;
+        thread.join();
+        pa_simple_free(stream);
     }
 };
 
@@ -110,6 +185,17 @@ int main(int argc, char** argv)
 
     SynthEngine::Options options;
     options.periodFrames = argc > 3 ? std::atoi(argv[3]) : 0;
+    options.bufferFrames = argc > 4 ? std::atoi(argv[4]) : 0;
+    options.latencyFrames = argc > 5 ? std::atoi(argv[5]) : 0;
+    const int pauses = 8;
+    KeepAwake keeper;
+    if (!keeper.start())
+        return 1;
+    Recorder recorder;
+    if (!recorder.start())
+        return 1;
+    // An idle null sink sleeps up to 2 s before it takes up a new stream's latency.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     SynthEngine engine(options);
     if (!engine.hasOutput()) {
         std::fprintf(stderr, "no audio output\n");
@@ -119,9 +205,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(engine.problem()));
         return 1;
     }
-    Recorder recorder;
-    if (!recorder.start())
-        return 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // streams and clock estimate settle
 
     std::mt19937 random(11);
@@ -130,6 +213,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < strokes; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(gap(random)));
         sent.push_back(now());
+        engine.send(packShortMessage(0x99, 76, 127));
+        engine.send(packShortMessage(0x99, 76, 0));
+    }
+    std::vector<double> woken;
+    int idleBefore = 0;
+    for (int i = 0; i < pauses; ++i) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(2.6 + 0.5 * gap(random)));
+        idleBefore += engine.isIdle() ? 1 : 0;
+        woken.push_back(now());
         engine.send(packShortMessage(0x99, 76, 127));
         engine.send(packShortMessage(0x99, 76, 0));
     }
@@ -143,33 +235,43 @@ int main(int argc, char** argv)
     const double holdEnd = now();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.finish();
+    keeper.finish();
 
     const std::vector<float>& x = recorder.samples;
-    const double zero = recorder.frameZeroTime();
-    if (argc > 4) {
-        if (FILE* dump = std::fopen(argv[4], "wb")) {
+    recorder.date();
+    if (argc > 6) {
+        if (FILE* dump = std::fopen(argv[6], "wb")) {
             std::fwrite(x.data(), sizeof(float), x.size(), dump);
             std::fclose(dump);
         }
+        if (FILE* dump = std::fopen((std::string(argv[6]) + ".offsets").c_str(), "wb")) {
+            std::fwrite(recorder.offsets.data(), sizeof(double), recorder.offsets.size(), dump);
+            std::fclose(dump);
+        }
         for (double t : sent)
-            std::printf("sent at frame %.1f\n", (t - zero) * kRate);
+            std::printf("sent at frame %lld\n", static_cast<long long>(recorder.frameAt(t)));
     }
-    std::vector<double> latencies;
-    for (double t : sent) {
-        const qint64 from = qint64((t - zero) * kRate);
-        const qint64 to = std::min<qint64>(from + kRate / 10, qint64(x.size()));
-        float top = 0;
-        for (qint64 i = std::max<qint64>(from, 0); i < to; ++i)
-            top = std::max(top, std::abs(x[size_t(i)]));
-        qint64 onset = std::max<qint64>(from, 0);
-        while (onset < to && std::abs(x[size_t(onset)]) < 0.2f * top)
-            ++onset;
-        if (top > 0.01f && onset < to)
-            latencies.push_back(double(onset) / kRate + zero - t);
-    }
+    auto onsets = [&](const std::vector<double>& times) {
+        std::vector<double> latencies;
+        for (double t : times) {
+            const qint64 from = recorder.frameAt(t);
+            const qint64 to = std::min<qint64>(from + kRate / 10, qint64(x.size()));
+            float top = 0;
+            for (qint64 i = std::max<qint64>(from, 0); i < to; ++i)
+                top = std::max(top, std::abs(x[size_t(i)]));
+            qint64 onset = std::max<qint64>(from, 0);
+            while (onset < to && std::abs(x[size_t(onset)]) < 0.2f * top)
+                ++onset;
+            if (top > 0.01f && onset < to)
+                latencies.push_back(recorder.timeOf(size_t(onset)) - t);
+        }
+        return latencies;
+    };
+    const std::vector<double> latencies = onsets(sent);
+    const std::vector<double> afterPause = onsets(woken);
 
     // Dropouts in the held note: 2 ms windows far below the note's usual level.
-    const qint64 a = qint64((holdStart - zero + 0.5) * kRate), b = qint64((holdEnd - zero - 0.1) * kRate);
+    const qint64 a = recorder.frameAt(holdStart + 0.5), b = recorder.frameAt(holdEnd - 0.1);
     std::vector<double> levels;
     for (qint64 i = std::max<qint64>(a, 0); i + 96 <= std::min<qint64>(b, qint64(x.size())); i += 96) {
         double s = 0;
@@ -182,10 +284,12 @@ int main(int argc, char** argv)
     const double typical = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     const auto dropouts = std::count_if(levels.begin(), levels.end(), [&](double l) { return l < 0.3 * typical; });
 
-    std::printf("driver %s, %g Hz, period %d frames (%.2f ms), scheduling latency %d frames (%.2f ms)\n",
+    const double ms = 1000.0 / engine.sampleRate();
+    std::printf("driver %s, %g Hz, period %d frames (%.2f ms), buffer %d frames (%.2f ms), scheduling latency %d "
+                "frames (%.2f ms)\n",
                 qPrintable(engine.driverName()), engine.sampleRate(), engine.periodFrames(),
-                engine.periodFrames() * 1000.0 / engine.sampleRate(), engine.latencyFrames(),
-                engine.latencyFrames() * 1000.0 / engine.sampleRate());
+                engine.periodFrames() * ms, engine.bufferFrames(), engine.bufferFrames() * ms,
+                engine.latencyFrames(), engine.latencyFrames() * ms);
     if (latencies.empty()) {
         std::printf("no onsets found\n");
         return 1;
@@ -193,7 +297,14 @@ int main(int argc, char** argv)
     const Stats s = stats(latencies);
     std::printf("key-to-sound over %zu strokes: mean %.2f ms, min %.2f, max %.2f, sd %.2f ms\n", latencies.size(),
                 s.mean * 1e3, s.low * 1e3, s.high * 1e3, s.sd * 1e3);
-    std::printf("late messages %llu; held note %.0f s: %lld dropouts of 2 ms\n",
-                static_cast<unsigned long long>(engine.lateMessages()), sustain, static_cast<long long>(dropouts));
+    if (!afterPause.empty()) {
+        const Stats p = stats(afterPause);
+        std::printf("first note after a pause (%d of %d pauses idle), over %zu strokes: mean %.2f ms, min %.2f, "
+                    "max %.2f\n",
+                    idleBefore, pauses, afterPause.size(), p.mean * 1e3, p.low * 1e3, p.high * 1e3);
+    }
+    std::printf("late messages %llu; under-runs %lu; held note %.0f s: %lld dropouts of 2 ms\n",
+                static_cast<unsigned long long>(engine.lateMessages()), engine.underruns(), sustain,
+                static_cast<long long>(dropouts));
     return 0;
 }

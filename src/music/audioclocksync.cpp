@@ -23,6 +23,13 @@ void AudioClockSync::restart(double time, qint64 firstFrame, int frames)
     m_t1 = time + frames * m_secondsPerFrame;
     m_f1 = firstFrame + frames;
     m_valid = true;
+    m_anchored = false;
+}
+
+void AudioClockSync::anchor(double time, qint64 frame)
+{
+    restart(time, frame, 1);
+    m_anchored = true;
 }
 
 void AudioClockSync::period(double time, qint64 firstFrame, int frames)
@@ -30,7 +37,7 @@ void AudioClockSync::period(double time, qint64 firstFrame, int frames)
     if (frames <= 0)
         return;
     const double error = time - m_t1;
-    if (!m_valid || firstFrame != m_f1 || std::abs(error) > kRestartError) {
+    if (!m_valid || m_anchored || firstFrame != m_f1 || std::abs(error) > kRestartError) {
         restart(time, firstFrame, frames);
         return;
     }

@@ -13,6 +13,10 @@ public:
     // Audio thread: frames firstFrame..firstFrame+frames-1 start rendering at `time`.
     void period(double time, qint64 firstFrame, int frames);
 
+    // The output stood still and starts again, `frame` being the next to render at
+    // `time`; the next report starts the estimate over.
+    void anchor(double time, qint64 frame);
+
     bool valid() const { return m_valid; }
     // Estimated frame position that is starting to render at `time`.
     double frameAt(double time) const;
@@ -26,6 +30,7 @@ private:
     double m_nominalRate;
     double m_bandwidth;
     bool m_valid = false;
+    bool m_anchored = false;
     double m_t0 = 0;   // filtered start time of the current period
     double m_t1 = 0;   // predicted start time of the next one
     qint64 m_f0 = 0;

@@ -1,5 +1,6 @@
 #include "synthengine.h"
 
+#include "pulseoutput.h"
 #include "wavesound.h"
 
 #include <QDir>
@@ -27,15 +28,21 @@ constexpr int kFadeFrames = 96;
 // Covers how early the audio thread may run relative to its smoothed clock.
 constexpr double kJitterMargin = 0.003;
 
-struct DriverChoice {
-    const char* name;
-    int period;
-    int periods;
-};
-// FluidSynth's PulseAudio driver asks the server for one period of buffer in all; below
-// 512 frames the stream under-runs on a busy desktop.
-constexpr DriverChoice kDrivers[] = {{"pulseaudio", 512, 2}, {"alsa", 256, 4}};
+// The sound server's stream: the whole buffer, and the size of its requests. Smaller
+// buffers under-run on a loaded desktop.
+constexpr int kServerBuffer = 288;
+constexpr int kServerRequest = 64;
+// The server takes each request's frames as soon as they are written: the latency only
+// covers the wake-up jitter of the stream's thread.
+constexpr double kServerMargin = 0.002;
+// FluidSynth's ALSA driver when no sound server answers.
+constexpr int kAlsaPeriod = 256;
+constexpr int kAlsaPeriods = 4;
 constexpr int kDefaultPeriod = 512;
+// Rendering stops this long after the output fell below the threshold (-80 dB) with
+// nothing sounding or pending.
+constexpr double kIdleHang = 1.0;
+constexpr float kIdleThreshold = 1e-4f;
 
 double steadySeconds()
 {
@@ -118,6 +125,7 @@ SynthEngine::SynthEngine(Options options)
     , m_rate(m_options.sampleRate)
     , m_link(std::make_shared<Link>())
     , m_sync(m_options.sampleRate)
+    , m_idle(std::llround(kIdleHang * m_options.sampleRate), kIdleThreshold)
 {
     m_link->engine = this;
     silenceLibraries();
@@ -165,6 +173,7 @@ SynthEngine::~SynthEngine()
         std::lock_guard guard(m_link->mutex);
         m_link->engine = nullptr;
     }
+    m_pulse.reset();
     if (m_driver)
         delete_fluid_audio_driver(m_driver);
     if (m_sinkThread.joinable()) {
@@ -219,32 +228,73 @@ void SynthEngine::loadSoundFont()
 
 bool SynthEngine::startOutput()
 {
-    if (m_options.mode != Mode::Device || m_driver)
+    if (m_options.mode != Mode::Device || m_driver || m_pulse)
         return true;
-    for (const DriverChoice& choice : kDrivers) {
-        const int period = m_options.periodFrames > 0 ? m_options.periodFrames : choice.period;
-        fluid_settings_setstr(m_settings, "audio.driver", choice.name);
-        fluid_settings_setint(m_settings, "audio.period-size", period);
-        fluid_settings_setint(m_settings, "audio.periods", choice.periods);
-        {
-            // The stream restarts from a new position: the clock estimate starts over.
-            std::lock_guard lock(m_eventMutex);
-            m_period = period;
-            if (m_options.latencyFrames <= 0)
-                m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
-        }
-        m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
-        if (m_driver) {
-            m_driverName = QString::fromLatin1(choice.name);
-            return true;
-        }
+    if (startServerOutput())
+        return true;
+    const int period = m_options.periodFrames > 0 ? m_options.periodFrames : kAlsaPeriod;
+    fluid_settings_setstr(m_settings, "audio.driver", "alsa");
+    fluid_settings_setint(m_settings, "audio.period-size", period);
+    fluid_settings_setint(m_settings, "audio.periods", kAlsaPeriods);
+    {
+        // The stream restarts from a new position: the clock estimate starts over.
+        std::lock_guard lock(m_eventMutex);
+        m_period = period;
+        if (m_options.latencyFrames <= 0)
+            m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
     }
-    return false;
+    m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
+    if (!m_driver)
+        return false;
+    m_driverName = QStringLiteral("alsa");
+    return true;
+}
+
+bool SynthEngine::startServerOutput()
+{
+    const int request = m_options.periodFrames > 0 ? m_options.periodFrames : kServerRequest;
+    const int buffer = m_options.bufferFrames > 0 ? m_options.bufferFrames : kServerBuffer;
+    auto pulse = std::make_unique<PulseOutput>(
+        int(std::lround(m_rate)), buffer, request,
+        [this](int frames, float* left, float* right, double late) { return renderToServer(frames, left, right, late); },
+        [this] { serverStopped(); });
+    {
+        std::lock_guard lock(m_eventMutex);
+        m_period = request;
+        if (m_options.latencyFrames <= 0)
+            m_latency = int(std::lround(kServerMargin * m_rate));
+    }
+    if (!pulse->open())
+        return false;
+    {
+        std::lock_guard lock(m_eventMutex);
+        if (pulse->requestFrames() > 0)
+            m_period = pulse->requestFrames();
+    }
+    m_pulse = std::move(pulse);
+    m_driverName = QStringLiteral("pulseaudio");
+    return true;
 }
 
 bool SynthEngine::hasOutput() const
 {
-    return m_options.mode != Mode::Device || m_driver != nullptr;
+    return m_options.mode != Mode::Device || m_driver != nullptr || m_pulse != nullptr;
+}
+
+int SynthEngine::bufferFrames() const
+{
+    return m_pulse ? m_pulse->bufferFrames() : 0;
+}
+
+unsigned long SynthEngine::underruns() const
+{
+    return m_pulse ? m_pulse->underruns() : 0;
+}
+
+bool SynthEngine::isIdle() const
+{
+    std::lock_guard lock(m_eventMutex);
+    return m_asleep;
 }
 
 bool SynthEngine::outputReady() const
@@ -335,33 +385,80 @@ int SynthEngine::sendAt(quint32 packed, double time)
 {
     if ((packed & 0x80) == 0)
         return MidiError::Failed;
-    std::lock_guard lock(m_eventMutex);
-    if (!fillEvent(packed))
-        return MidiError::Ok;
-    queueLocked(stampLocked(time));
+    bool resume = false;
+    {
+        std::lock_guard lock(m_eventMutex);
+        if (!fillEvent(packed))
+            return MidiError::Ok;
+        resume = wakeLocked();
+        queueLocked(stampLocked(time));
+    }
+    if (resume)
+        resumeOutput();
     return MidiError::Ok;
 }
 
 void SynthEngine::silence()
 {
-    std::lock_guard lock(m_eventMutex);
-    const qint64 stamp = stampLocked(m_clock());
-    for (int channel = 0; channel < 16; ++channel) {
-        fluid_event_all_notes_off(m_event, channel);
-        queueLocked(stamp);
-        fluid_event_all_sounds_off(m_event, channel);
-        queueLocked(stamp);
+    bool resume = false;
+    {
+        std::lock_guard lock(m_eventMutex);
+        resume = wakeLocked();
+        const qint64 stamp = stampLocked(m_clock());
+        for (int channel = 0; channel < 16; ++channel) {
+            fluid_event_all_notes_off(m_event, channel);
+            queueLocked(stamp);
+            fluid_event_all_sounds_off(m_event, channel);
+            queueLocked(stamp);
+        }
     }
+    if (resume)
+        resumeOutput();
 }
 
 void SynthEngine::allNotesOff()
 {
-    std::lock_guard lock(m_eventMutex);
-    const qint64 stamp = stampLocked(m_clock());
-    for (int channel = 0; channel < 16; ++channel) {
-        fluid_event_all_notes_off(m_event, channel);
-        queueLocked(stamp);
+    bool resume = false;
+    {
+        std::lock_guard lock(m_eventMutex);
+        resume = wakeLocked();
+        const qint64 stamp = stampLocked(m_clock());
+        for (int channel = 0; channel < 16; ++channel) {
+            fluid_event_all_notes_off(m_event, channel);
+            queueLocked(stamp);
+        }
     }
+    if (resume)
+        resumeOutput();
+}
+
+// Under m_eventMutex, before stamping. True when the caller, once it has let go of the
+// mutex, must start the stream again.
+bool SynthEngine::wakeLocked()
+{
+    if (!m_asleep)
+        return false;
+    m_asleep = false;
+    const qint64 frame = m_rendered.load();
+    m_idle.wake(frame);
+    if (!m_pulse)
+        return false;
+    // The stream stood still: its next frame is the one the server can take now.
+    m_sync.anchor(m_clock(), frame);
+    return true;
+}
+
+void SynthEngine::resumeOutput()
+{
+    if (m_pulse)
+        m_pulse->resume();
+}
+
+// The stream's thread, with nothing rendering any more.
+void SynthEngine::serverStopped()
+{
+    std::lock_guard lock(m_eventMutex);
+    m_asleep = true;
 }
 
 void SynthEngine::onSequencerEvent(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data)
@@ -418,27 +515,38 @@ int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, flo
 {
     if (nout < 1 || len <= 0)
         return FLUID_OK;
-    static_cast<SynthEngine*>(data)->render(len, out[0], nout > 1 ? out[1] : out[0]);
+    auto* self = static_cast<SynthEngine*>(data);
+    self->render(len, out[0], nout > 1 ? out[1] : out[0], self->m_clock());
     return FLUID_OK;
 }
 
-void SynthEngine::dispatch(qint64 frame)
+// The server could have taken these frames `late` seconds ago: dating them from then
+// keeps the clock estimate right whatever the size of the request.
+bool SynthEngine::renderToServer(int frames, float* left, float* right, double late)
+{
+    return render(frames, left, right, m_clock() - late);
+}
+
+bool SynthEngine::dispatch(qint64 frame)
 {
     std::lock_guard lock(m_eventMutex);
     if (frame - m_tickBase > kRebaseAfter && m_lastStamp <= m_lastDispatched)
         m_tickBase = frame;
     m_lastDispatched = frame;
     fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));
+    return m_asleep;
 }
 
-void SynthEngine::render(int frames, float* left, float* right)
+// Returns false once the output has been silent long enough to stop.
+bool SynthEngine::render(int frames, float* left, float* right, double time)
 {
     std::lock_guard render(m_renderMutex);
-    const double now = m_clock();
     const qint64 first = m_position;
+    bool asleep = false;
     {
         std::lock_guard lock(m_eventMutex);
-        m_sync.period(now, first, frames);
+        m_sync.period(time, first, frames);
+        asleep = m_asleep;
         if (m_hasPendingWave) {
             if (m_wave.sound) {
                 m_fading = std::move(m_wave);
@@ -452,22 +560,40 @@ void SynthEngine::render(int frames, float* left, float* right)
     int done = 0;
     while (done < frames) {
         if (m_position % kBlock == 0)
-            dispatch(m_position);
+            asleep = dispatch(m_position);
         const int n = int(std::min<qint64>(frames - done, kBlock - m_position % kBlock));
         float* out[2] = {left + done, right + done};
         // No separate effect buffers: reverb is mixed into the dry output.
         float* fx[4] = {left + done, right + done, left + done, right + done};
-        fluid_synth_process(m_synth, n, 4, fx, 2, out);
+        if (asleep) {
+            std::fill(left + done, left + done + n, 0.0f);
+            std::fill(right + done, right + done + n, 0.0f);
+        } else {
+            fluid_synth_process(m_synth, n, 4, fx, 2, out);
+        }
         done += n;
         m_position += n;
     }
     mixWaves(first, frames, left, right);
+    float peak = 0.0f;
     for (int i = 0; i < frames; ++i) {
         left[i] = std::clamp(left[i], -1.0f, 1.0f);
-        if (right != left)
+        peak = std::max(peak, std::abs(left[i]));
+        if (right != left) {
             right[i] = std::clamp(right[i], -1.0f, 1.0f);
+            peak = std::max(peak, std::abs(right[i]));
+        }
     }
     m_rendered.store(m_position);
+
+    const bool sounding = m_wave.sound || m_fading.sound || fluid_synth_get_active_voice_count(m_synth) > 0
+        || (m_player && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING);
+    std::lock_guard lock(m_eventMutex);
+    const bool waiting = m_hasPendingWave || m_lastStamp > m_lastDispatched;
+    m_idle.rendered(m_position, sounding || waiting, peak);
+    if (!waiting && m_idle.idle())
+        m_asleep = true;
+    return !m_asleep;
 }
 
 void SynthEngine::mixWaves(qint64 first, int frames, float* left, float* right)
@@ -509,7 +635,7 @@ void SynthEngine::renderFrames(int frames, float* left, float* right)
         return;
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
-    render(frames, left, right);
+    render(frames, left, right, m_clock());
 }
 
 void SynthEngine::memorySinkLoop()
@@ -523,7 +649,7 @@ void SynthEngine::memorySinkLoop()
         lock.unlock();
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
-        render(m_period, left.data(), right.data());
+        render(m_period, left.data(), right.data(), m_clock());
         lock.lock();
         for (size_t i = 0; i < left.size(); ++i)
             m_captured.push_back(0.5f * (left[i] + right[i]));
@@ -562,8 +688,10 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
     }
     Voice replaced;
     std::shared_ptr<const WaveSound> previous;
+    bool resume = false;
     {
         std::lock_guard lock(m_eventMutex);
+        resume = wakeLocked();
         replaced = std::move(m_pendingWave);
         m_pendingWave.sound = sound;
         m_pendingWave.start = std::max(stampLocked(m_clock()), m_lastDispatched + 1);
@@ -571,6 +699,8 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
         // Keeping a reference here means the audio thread seldom frees a sound itself.
         previous = std::exchange(m_lastWave, sound);
     }
+    if (resume)
+        resumeOutput();
 }
 
 // ---- intro tune ----
@@ -603,8 +733,19 @@ int SynthEngine::playMidiFile()
 {
     if (!m_player)
         return FileNotOpen;
-    std::lock_guard render(m_renderMutex);
-    return fluid_player_play(m_player) == FLUID_OK ? 0 : FileCannotPlay;
+    {
+        std::lock_guard render(m_renderMutex);
+        if (fluid_player_play(m_player) != FLUID_OK)
+            return FileCannotPlay;
+    }
+    bool resume = false;
+    {
+        std::lock_guard lock(m_eventMutex);
+        resume = wakeLocked();
+    }
+    if (resume)
+        resumeOutput();
+    return 0;
 }
 
 int SynthEngine::closeMidiFile()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audioclocksync.h"
+#include "idledetector.h"
 #include "midioutput.h"
 
 #include <fluidsynth/types.h>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+class PulseOutput;
 struct WaveSound;
 
 // The built-in synthesizer: FluidSynth with a General MIDI SoundFont, plus the intro
@@ -26,6 +28,10 @@ struct WaveSound;
 // constant latency and goes through FluidSynth's sequencer, which this engine advances
 // once per 64-frame block; so a message sounds at a fixed delay after it was sent,
 // never quantised to the audio period.
+//
+// A second after the last sound has died away the engine stops rendering: on the sound
+// server the stream corks, elsewhere the blocks stay silent without synthesis. The next
+// message starts it again at once.
 class SynthEngine {
 public:
     enum class Mode {
@@ -37,8 +43,9 @@ public:
     struct Options {
         Mode mode = Mode::Device;
         double sampleRate = 48000.0;
-        int periodFrames = 0;    // 0: the driver's own choice
-        int latencyFrames = 0;   // 0: one period plus a margin for scheduling jitter
+        int periodFrames = 0;    // 0: the driver's own choice; sound server: the request size
+        int latencyFrames = 0;   // 0: a margin for scheduling jitter (ALSA: plus one period)
+        int bufferFrames = 0;    // sound server: the whole output buffer; 0: 6 ms
         QStringList soundFonts;  // empty: standardSoundFonts()
         // Monotonic seconds of the sending threads. Default: std::chrono::steady_clock, as
         // SystemClock; Offline: the rendered frames divided by the rate.
@@ -69,6 +76,11 @@ public:
     double sampleRate() const { return m_rate; }
     int periodFrames() const { return m_period; }
     int latencyFrames() const { return m_latency.load(); }
+    // Sound server: the buffer the server granted, in frames; 0 otherwise.
+    int bufferFrames() const;
+    unsigned long underruns() const;
+    // Rendering stopped for silence (the stream corked); the next message starts it.
+    bool isIdle() const;
 
     // A MIDI output on this synthesizer; null with MidiError::NoAudioDevice when Device
     // mode has no audio output.
@@ -111,8 +123,13 @@ private:
     static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     static void onSequencerEvent(unsigned int time, fluid_event_t* event, fluid_sequencer_t* seq, void* data);
     void applyEvent(fluid_event_t* event);
-    void render(int frames, float* left, float* right);
-    void dispatch(qint64 frame);
+    bool render(int frames, float* left, float* right, double time);
+    bool renderToServer(int frames, float* left, float* right, double late);
+    void serverStopped();
+    bool wakeLocked();
+    void resumeOutput();
+    bool startServerOutput();
+    bool dispatch(qint64 frame);
     void mixWaves(qint64 first, int frames, float* left, float* right);
     bool fillEvent(quint32 packed);
     qint64 stampLocked(double time);
@@ -137,6 +154,7 @@ private:
     fluid_event_t* m_event = nullptr;
     fluid_seq_id_t m_client = -1;
     fluid_audio_driver_t* m_driver = nullptr;
+    std::unique_ptr<PulseOutput> m_pulse;
     fluid_player_t* m_player = nullptr;
     std::shared_ptr<Link> m_link;
 
@@ -158,6 +176,8 @@ private:
     Voice m_pendingWave;
     std::shared_ptr<const WaveSound> m_lastWave;
     std::shared_ptr<const WaveSound> m_chime;
+    IdleDetector m_idle;
+    bool m_asleep = false;          // nothing to render until the next message
 
     std::atomic<qint64> m_rendered{0};
     std::atomic<quint64> m_late{0};

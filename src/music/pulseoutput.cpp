@@ -1,0 +1,286 @@
+#include "pulseoutput.h"
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace {
+constexpr int kChannels = 2;
+constexpr size_t kFrameBytes = kChannels * sizeof(float);
+// As FluidSynth does for its own audio threads; refused without the right, and then
+// the thread keeps its ordinary priority.
+constexpr int kRealtimePriority = 20;
+// Each under-run grows the buffer by half, up to what FluidSynth's own driver used; each
+// restart after a silence takes one step back.
+constexpr double kGrowth = 1.5;
+constexpr int kMaxBufferFrames = 1024;
+constexpr std::chrono::seconds kRetryInterval{1};
+}
+
+PulseOutput::PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped)
+    : m_rate(rate)
+    , m_targetFrames(bufferFrames)
+    , m_targetRequest(requestFrames)
+    , m_render(std::move(render))
+    , m_stopped(std::move(stopped))
+{
+}
+
+PulseOutput::~PulseOutput()
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    dropLocked();
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+}
+
+bool PulseOutput::open()
+{
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop)
+        return false;
+    pa_threaded_mainloop_set_name(m_loop, "pentaro-audio");
+    if (pa_threaded_mainloop_start(m_loop) < 0) {
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
+        return false;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    bool ready = connectContext();
+    while (ready && !m_failed && !(m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY))
+        pa_threaded_mainloop_wait(m_loop);
+    ready = ready && !m_failed;
+    if (ready)
+        m_running = true;
+    else
+        dropLocked();
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!ready) {
+        pa_threaded_mainloop_stop(m_loop);
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
+    }
+    return ready;
+}
+
+void PulseOutput::resume()
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_failed) {
+        // The server went away: try again now and then, without waiting for the answer;
+        // a failure stops the output again, so the next message tries once more.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastAttempt < kRetryInterval) {
+            if (m_stopped)
+                m_stopped();
+        } else {
+            m_lastAttempt = now;
+            dropLocked();
+            m_failed = false;
+            if (!connectContext())
+                fail();
+        }
+    } else if (m_corked && m_stream) {
+        m_corked = false;
+        if (m_step > 0)
+            setStepLocked(m_step - 1);
+        if (pa_operation* op = pa_stream_cork(m_stream, 0, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+bool PulseOutput::connectContext()
+{
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Pentaro");
+    if (!m_context)
+        return false;
+    pa_context_set_state_callback(m_context, &PulseOutput::contextState, this);
+    return pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+}
+
+bool PulseOutput::createStream()
+{
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), kChannels};
+    m_stream = pa_stream_new(m_context, "Pentaro", &spec, nullptr);
+    if (!m_stream)
+        return false;
+    pa_stream_set_state_callback(m_stream, &PulseOutput::streamState, this);
+    pa_stream_set_write_callback(m_stream, &PulseOutput::write, this);
+    pa_stream_set_underflow_callback(m_stream, &PulseOutput::underflow, this);
+    const pa_buffer_attr attr = attributes(m_step);
+    // The buffer asked for is the whole latency, the server's share included.
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+    m_corked = false;
+    m_written = false;
+    return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
+}
+
+pa_buffer_attr PulseOutput::attributes(int step) const
+{
+    double scale = 1.0;
+    for (int i = 0; i < step; ++i)
+        scale *= kGrowth;
+    const int buffer = std::min(kMaxBufferFrames, int(m_targetFrames * scale));
+    const int request = std::max(1, int(m_targetRequest * double(buffer) / m_targetFrames));
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(buffer * kFrameBytes);
+    attr.prebuf = uint32_t(-1);
+    // Left to the server, the request size would be 20 ms.
+    attr.minreq = uint32_t(request * kFrameBytes);
+    attr.fragsize = uint32_t(-1);
+    return attr;
+}
+
+void PulseOutput::setStepLocked(int step)
+{
+    m_step = step;
+    const pa_buffer_attr attr = attributes(step);
+    if (pa_operation* op = pa_stream_set_buffer_attr(m_stream, &attr, &PulseOutput::attributesSet, this))
+        pa_operation_unref(op);
+}
+
+void PulseOutput::readAttributes()
+{
+    if (!m_stream)
+        return;
+    if (const pa_buffer_attr* attr = pa_stream_get_buffer_attr(m_stream)) {
+        m_bufferFrames = int(attr->tlength / kFrameBytes);
+        m_requestFrames = int(attr->minreq / kFrameBytes);
+    }
+}
+
+void PulseOutput::attributesSet(pa_stream*, int, void* data)
+{
+    static_cast<PulseOutput*>(data)->readAttributes();
+}
+
+void PulseOutput::dropLocked()
+{
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+}
+
+void PulseOutput::fail()
+{
+    m_failed = true;
+    if (m_running && m_stopped)
+        m_stopped();
+    pa_threaded_mainloop_signal(m_loop, 0);
+}
+
+void PulseOutput::contextState(pa_context* context, void* data)
+{
+    auto* self = static_cast<PulseOutput*>(data);
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        if (!self->m_stream && !self->createStream())
+            self->fail();
+        pa_threaded_mainloop_signal(self->m_loop, 0);
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        self->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::streamState(pa_stream* stream, void* data)
+{
+    auto* self = static_cast<PulseOutput*>(data);
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        self->readAttributes();
+        pa_threaded_mainloop_signal(self->m_loop, 0);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        self->fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::underflow(pa_stream*, void* data)
+{
+    auto* self = static_cast<PulseOutput*>(data);
+    // The server reports one as the stream starts, before any data could be late.
+    if (self->m_corked || !self->m_written)
+        return;
+    ++self->m_underruns;
+    if (self->m_stream && self->attributes(self->m_step).tlength < kMaxBufferFrames * kFrameBytes)
+        self->setStepLocked(self->m_step + 1);
+}
+
+void PulseOutput::write(pa_stream*, size_t bytes, void* data)
+{
+    static_cast<PulseOutput*>(data)->onWrite(bytes);
+}
+
+void PulseOutput::onWrite(size_t bytes)
+{
+    if (!m_prioritySet) {
+        m_prioritySet = true;
+        sched_param param{};
+        param.sched_priority = kRealtimePriority;
+        pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+    }
+    const int frames = int(bytes / kFrameBytes);
+    if (frames <= 0)
+        return;
+    m_left.assign(size_t(frames), 0.0f);
+    m_right.assign(size_t(frames), 0.0f);
+    // A request that arrives after corking is answered with silence.
+    bool keep = true;
+    if (!m_corked)
+        keep = m_render(frames, m_left.data(), m_right.data(), double(frames) / m_rate);
+    size_t done = 0;
+    while (done < size_t(frames)) {
+        void* buffer = nullptr;
+        size_t size = (size_t(frames) - done) * kFrameBytes;
+        if (pa_stream_begin_write(m_stream, &buffer, &size) < 0 || !buffer)
+            break;
+        const size_t n = std::min(size / kFrameBytes, size_t(frames) - done);
+        auto* out = static_cast<float*>(buffer);
+        for (size_t i = 0; i < n; ++i) {
+            out[2 * i] = m_left[done + i];
+            out[2 * i + 1] = m_right[done + i];
+        }
+        if (pa_stream_write(m_stream, buffer, n * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            break;
+        done += n;
+    }
+    m_written = true;
+    if (!keep && !m_corked) {
+        m_corked = true;
+        if (pa_operation* op = pa_stream_cork(m_stream, 1, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+#include <pulse/def.h>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+// A float32 stereo playback stream on the desktop's sound server (PulseAudio, or
+// PipeWire's pulse protocol) with a small buffer. The server asks for data; `render`
+// fills it on the stream's own thread and says whether the stream may stop: then the
+// stream corks and costs nothing until resume(). Under-runs make the buffer grow.
+class PulseOutput {
+public:
+    // Zeroed planar buffers of `frames` frames; `late` is how long ago (seconds) the
+    // server could first have taken them. Returns false when the output is silent
+    // from now on.
+    using Render = std::function<bool(int frames, float* left, float* right, double late)>;
+    // The stream stopped on its own (server gone): render is not called until resume().
+    using Stopped = std::function<void()>;
+
+    // bufferFrames: the whole latency asked for; requestFrames: the smallest request.
+    PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped);
+    ~PulseOutput();
+    PulseOutput(const PulseOutput&) = delete;
+    PulseOutput& operator=(const PulseOutput&) = delete;
+
+    // Connects and starts the stream; false when no server answers.
+    bool open();
+    // Any thread but the stream's: uncorks, or reconnects after the server went away.
+    void resume();
+
+    int bufferFrames() const { return m_bufferFrames.load(); }
+    int requestFrames() const { return m_requestFrames.load(); }
+    unsigned long underruns() const { return m_underruns.load(); }
+
+private:
+    static void contextState(pa_context* context, void* data);
+    static void streamState(pa_stream* stream, void* data);
+    static void write(pa_stream* stream, size_t bytes, void* data);
+    static void underflow(pa_stream* stream, void* data);
+    bool connectContext();
+    bool createStream();
+    void onWrite(size_t bytes);
+    void dropLocked();
+    pa_buffer_attr attributes(int step) const;
+    void setStepLocked(int step);
+    void readAttributes();
+    static void attributesSet(pa_stream* stream, int success, void* data);
+    void fail();
+
+    const int m_rate;
+    const int m_targetFrames;
+    const int m_targetRequest;
+    Render m_render;
+    Stopped m_stopped;
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    bool m_corked = false;   // under the loop's lock
+    bool m_failed = false;   // likewise
+    bool m_running = false;  // open() succeeded
+    bool m_prioritySet = false;
+    bool m_written = false;  // the stream has had data
+    std::chrono::steady_clock::time_point m_lastAttempt;
+    int m_step = 0;          // under-runs not yet made up for by a silence
+    std::vector<float> m_left;
+    std::vector<float> m_right;
+    std::atomic<int> m_bufferFrames{0};
+    std::atomic<int> m_requestFrames{0};
+    std::atomic<unsigned long> m_underruns{0};
+};

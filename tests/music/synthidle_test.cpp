@@ -1,0 +1,206 @@
+#include "audioclocksync.h"
+#include "idledetector.h"
+#include "synthengine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kHang = 48000;
+constexpr float kThreshold = 1e-4f;
+
+TEST(IdleDetector, IdleOnlyAfterAFullHangOfSilence)
+{
+    IdleDetector idle(kHang, kThreshold);
+    idle.rendered(kHang - 1, false, 0.0f);
+    EXPECT_FALSE(idle.idle());
+    idle.rendered(kHang, false, 0.0f);
+    EXPECT_TRUE(idle.idle());
+    EXPECT_EQ(idle.silentSince(), 0);
+}
+
+struct Stretch {
+    qint64 end;
+    bool busy;
+    float peak;
+};
+
+struct IdleCase {
+    const char* name;
+    std::vector<Stretch> stretches;
+    bool idle;
+    qint64 silentSince;
+};
+
+class IdleDecision : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(IdleDecision, SilentSinceTheLastSound)
+{
+    IdleDetector idle(kHang, kThreshold);
+    for (const Stretch& s : GetParam().stretches)
+        idle.rendered(s.end, s.busy, s.peak);
+    EXPECT_EQ(idle.idle(), GetParam().idle);
+    EXPECT_EQ(idle.silentSince(), GetParam().silentSince);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdleDecision,
+    ::testing::Values(
+        // A voice sounding keeps the output going, however quiet.
+        IdleCase{"voice", {{1000, true, 0.0f}, {1000 + kHang - 1, false, 0.0f}}, false, 1000},
+        IdleCase{"voiceDone", {{1000, true, 0.0f}, {1000 + kHang, false, 0.0f}}, true, 1000},
+        // The reverb's tail: no voice, but still above -80 dB.
+        IdleCase{"tail", {{500, true, 0.3f}, {5000, false, 1e-3f}, {5000 + kHang - 1, false, 1e-5f}}, false, 5000},
+        IdleCase{"tailDone", {{500, true, 0.3f}, {5000, false, 1e-3f}, {5000 + kHang, false, 1e-5f}}, true, 5000},
+        // The noise floor below the threshold is silence.
+        IdleCase{"floor", {{kHang, false, 5e-5f}}, true, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IdleDetector, WakingStartsTheHangOver)
+{
+    IdleDetector idle(kHang, kThreshold);
+    idle.rendered(2 * kHang, false, 0.0f);
+    ASSERT_TRUE(idle.idle());
+    // Given the output stopped at frame 2 * kHang, when a message wakes it...
+    idle.wake(2 * kHang);
+    EXPECT_FALSE(idle.idle());
+    // ...then only a whole hang of silence stops it again.
+    idle.rendered(3 * kHang - 64, false, 0.0f);
+    EXPECT_FALSE(idle.idle());
+    idle.rendered(3 * kHang, false, 0.0f);
+    EXPECT_TRUE(idle.idle());
+}
+
+TEST(AudioClockSync, AnchorMapsTheNextFrameToTheRestartAndTheNextReportStartsOver)
+{
+    constexpr double rate = 48000.0;
+    AudioClockSync sync(rate);
+    for (int i = 0; i < 200; ++i)
+        sync.period(10.0 + i * 256 / rate, qint64(i) * 256, 256);
+    const qint64 next = 200 * 256;
+    // Given the stream stood still for a minute, when it starts again...
+    sync.anchor(75.0, next);
+    EXPECT_NEAR(sync.frameAt(75.0), double(next), 1e-6);
+    EXPECT_NEAR(sync.frameAt(75.001), double(next) + 48.0, 1e-6);
+    // ...then the first report after it dates the frames, even if only a little later.
+    sync.period(75.004, next, 256);
+    EXPECT_NEAR(sync.frameAt(75.004), double(next), 1e-6);
+    sync.period(75.004 + 256 / rate, next + 256, 256);
+    EXPECT_NEAR(sync.frameAt(75.004 + 300 / rate), double(next) + 300.0, 1.0);
+}
+
+// Offline engine on a clock of its own, rendered in whole periods.
+struct Rig {
+    double now = 1000.0;
+    SynthEngine engine;
+    std::vector<float> out;
+
+    static SynthEngine::Options options(double* clock)
+    {
+        SynthEngine::Options o;
+        o.mode = SynthEngine::Mode::Offline;
+        o.clock = [clock] { return *clock; };
+        return o;
+    }
+    Rig() : engine(options(&now)) {}
+
+    void seconds(double s)
+    {
+        const int n = engine.periodFrames();
+        std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
+        const qint64 target = engine.renderedFrames() + qint64(s * engine.sampleRate());
+        while (engine.renderedFrames() < target) {
+            now = 1000.0 + double(engine.renderedFrames()) / engine.sampleRate();
+            engine.renderFrames(n, left.data(), right.data());
+            for (int i = 0; i < n; ++i)
+                out.push_back(0.5f * (left[size_t(i)] + right[size_t(i)]));
+        }
+    }
+    size_t at(double s) const { return size_t(s * engine.sampleRate()); }
+};
+
+float peak(const std::vector<float>& x, size_t begin, size_t end)
+{
+    float p = 0;
+    for (size_t i = begin; i < std::min(end, x.size()); ++i)
+        p = std::max(p, std::abs(x[i]));
+    return p;
+}
+
+TEST(SynthIdle, StopsRenderingAfterTheTailAndANewNoteSoundsOnTime)
+{
+    Rig rig;
+    if (!rig.engine.hasSoundFont())
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    rig.seconds(0.1);
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.engine.send(packShortMessage(0x99, 76, 120));   // wood block
+    rig.engine.send(packShortMessage(0x99, 76, 0));
+    rig.seconds(0.5);
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.seconds(3.0);
+    // Given the stroke and its reverb have died away, the engine is idle and silent...
+    ASSERT_TRUE(rig.engine.isIdle());
+    const size_t idleFrom = rig.out.size();
+    rig.seconds(1.0);
+    EXPECT_EQ(peak(rig.out, idleFrom, rig.out.size()), 0.0f);
+
+    // ...when a note is sent partway through a period, it wakes...
+    const double sentAt = rig.now + 0.37 * rig.engine.periodFrames() / rig.engine.sampleRate();
+    rig.now = sentAt;
+    const double expected = (sentAt - 1000.0) * rig.engine.sampleRate() + rig.engine.latencyFrames();
+    rig.engine.send(packShortMessage(0x99, 76, 120));
+    rig.engine.send(packShortMessage(0x99, 76, 0));
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.seconds(0.3);
+    // ...and starts at send time + latency, as when it never stopped.
+    const size_t from = size_t(expected) - 128;
+    const float top = peak(rig.out, from, from + 4000);
+    ASSERT_GT(top, 0.01f);
+    size_t onset = from;
+    while (std::abs(rig.out[onset]) < 0.05f * top)
+        ++onset;
+    EXPECT_GE(double(onset) - expected, -1.0);
+    EXPECT_LT(double(onset) - expected, 64.0 + 48.0);
+    EXPECT_EQ(rig.engine.lateMessages(), 0u);
+}
+
+TEST(SynthIdle, HeldNoteAndIntroKeepItAwake)
+{
+    Rig rig;
+    if (!rig.engine.hasSoundFont())
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    rig.engine.send(packShortMessage(0xC0, 19, 0));   // church organ: sustains for ever
+    rig.engine.send(packShortMessage(0x90, 60, 40));
+    rig.seconds(3.0);
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.engine.send(packShortMessage(0x80, 60, 0));
+    rig.seconds(3.0);
+    EXPECT_TRUE(rig.engine.isIdle());
+
+    ASSERT_TRUE(rig.engine.openMidiFile(QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/note/ap.mid")));
+    ASSERT_EQ(rig.engine.playMidiFile(), 0);
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.seconds(1.5);
+    EXPECT_GT(peak(rig.out, rig.out.size() - rig.at(1.0), rig.out.size()), 0.01f);
+    EXPECT_FALSE(rig.engine.isIdle());
+    EXPECT_EQ(rig.engine.closeMidiFile(), 0);
+}
+
+TEST(SynthIdle, WaveWakesTheEngine)
+{
+    Rig rig;
+    rig.seconds(1.5);
+    ASSERT_TRUE(rig.engine.isIdle());
+    rig.engine.playWave(QStringLiteral("/nonexistent/rok.wav"), true);   // the chime
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.seconds(0.3);
+    EXPECT_GT(peak(rig.out, rig.out.size() - rig.at(0.3), rig.out.size()), 0.02f);
+    EXPECT_FALSE(rig.engine.isIdle());
+}
+
+}
