@@ -91,12 +91,27 @@ public:
             return MidiError::InvalidHandle;
         return m_link->engine->send(packed);
     }
+    int shortMessageAt(quint32 packed, double time) override
+    {
+        std::lock_guard guard(m_link->mutex);
+        if (m_closed || !m_link->engine)
+            return MidiError::InvalidHandle;
+        return m_link->engine->sendAt(packed, time);
+    }
     int reset() override
     {
         std::lock_guard guard(m_link->mutex);
         if (m_closed || !m_link->engine)
             return MidiError::InvalidHandle;
         m_link->engine->silence();
+        return MidiError::Ok;
+    }
+    int resetAt(double time) override
+    {
+        std::lock_guard guard(m_link->mutex);
+        if (m_closed || !m_link->engine)
+            return MidiError::InvalidHandle;
+        m_link->engine->silenceAt(time);
         return MidiError::Ok;
     }
     int close() override
@@ -400,11 +415,16 @@ int SynthEngine::sendAt(quint32 packed, double time)
 
 void SynthEngine::silence()
 {
+    silenceAt(m_clock());
+}
+
+void SynthEngine::silenceAt(double time)
+{
     bool resume = false;
     {
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
-        const qint64 stamp = stampLocked(m_clock());
+        const qint64 stamp = stampLocked(time);
         for (int channel = 0; channel < 16; ++channel) {
             fluid_event_all_notes_off(m_event, channel);
             queueLocked(stamp);

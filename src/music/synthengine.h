@@ -91,6 +91,7 @@ public:
     int sendAt(quint32 packed, double time);
     // All notes off and sound off on every channel, stamped like a message.
     void silence();
+    void silenceAt(double time);
     void allNotesOff();
 
     bool openMidiFile(const QString& path);

@@ -234,6 +234,42 @@ TEST(SynthTiming, LatencyStaysConstantWhenTheAudioThreadIsLate)
     expectConstantLatency(0.0015);
 }
 
+TEST(SynthTiming, AMessageMeantForAMomentAgoSoundsByThatMoment)
+{
+    double fakeNow = 1000.0;
+    SynthEngine engine(offline([&] { return fakeNow; }));
+    REQUIRE_SOUNDFONT(engine);
+    int error = -1;
+    auto out = engine.openOutput(error);
+    ASSERT_EQ(error, MidiError::Ok);
+    const double rate = engine.sampleRate();
+    const int period = engine.periodFrames();
+    Renderer r{engine};
+    auto renderUpTo = [&](int periods) {
+        while (r.out.size() < size_t(periods) * size_t(period)) {
+            fakeNow = 1000.0 + double(r.out.size()) / rate;
+            r.period();
+        }
+    };
+    renderUpTo(40);
+    // Given a sender that wakes 5 ms after the moment its tick was meant for
+    const double meant = fakeNow + 0.3 * period / rate;
+    fakeNow = meant + 0.005;
+    ASSERT_EQ(out->shortMessageAt(noteOn(10, 76, 120), meant), MidiError::Ok);
+    renderUpTo(40 + int(0.5 * rate / period));
+    // Then the tick starts at the moment it was meant for plus the constant latency
+    const double expected = (meant - 1000.0) * rate + engine.latencyFrames();
+    const size_t from = size_t(expected) - 2 * kBlock;
+    const float top = peak(r.out, from, from + 4000);
+    ASSERT_GT(top, 0.01f);
+    size_t onset = from;
+    while (std::abs(r.out[onset]) < 0.05f * top)
+        ++onset;
+    EXPECT_GE(double(onset), expected - 1.0);
+    EXPECT_LT(double(onset), expected + double(kBlock) + 1.0);
+    EXPECT_EQ(engine.lateMessages(), 0u);
+}
+
 TEST(SynthEngine, ResetSilencesEveryChannel)
 {
     SynthEngine engine(offline());
