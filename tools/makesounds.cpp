@@ -156,7 +156,7 @@ std::vector<double> rightSound()
             const double t = double(i) / kRate - tone.start;
             const double w = 2.0 * std::numbers::pi * tone.frequency * t;
             const double bell = std::sin(w) + 0.3 * std::sin(2.0 * w) * std::exp(-t * 20.0) + 0.12 * std::sin(3.0 * w);
-            s[i] += 0.32 * envelope(t, length - tone.start, 0.003, 11.0) * bell;
+            s[i] += 0.13 * envelope(t, length - tone.start, 0.003, 11.0) * bell;
         }
     }
     return s;
@@ -177,7 +177,7 @@ std::vector<double> wrongSound()
         for (int h = 1; h <= 8; ++h)
             saw += std::sin(h * phase) / h;
         smooth += 0.18 * (saw - smooth);   // one-pole low-pass: dull, not harsh
-        s[i] = 0.55 * envelope(t, length, 0.008, 4.0) * smooth;
+        s[i] = 0.22 * envelope(t, length, 0.008, 4.0) * smooth;
     }
     return s;
 }

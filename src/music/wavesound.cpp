@@ -81,7 +81,7 @@ std::shared_ptr<const WaveSound> WaveSound::chime(double rate)
             const double attack = std::min(1.0, t / 0.004);
             const double envelope = attack * std::exp(-t * 9.0);
             const double w = 2.0 * std::numbers::pi * tone.frequency * t;
-            const float v = float(0.3 * envelope * (std::sin(w) + 0.25 * std::sin(2.0 * w) + 0.08 * std::sin(3.0 * w)));
+            const float v = float(0.14 * envelope * (std::sin(w) + 0.25 * std::sin(2.0 * w) + 0.08 * std::sin(3.0 * w)));
             sound->samples[size_t(first + i) * 2] += v;
             sound->samples[size_t(first + i) * 2 + 1] += v;
         }
