@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -177,6 +179,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, SynthPitch, ::testing::Values(PitchCase{69, 440.0
 
 // The residual of each onset against send time + latency: inside one block, whatever
 // the moment of the period the message was sent in.
+// Where a sharp stroke expected near `frame` starts: its first sample above 5 % of its peak.
+std::optional<size_t> onsetNear(const std::vector<float>& out, double frame)
+{
+    const size_t from = size_t(frame) - 2 * kBlock;
+    const float top = peak(out, from, from + 4000);
+    if (top <= 0.01f)
+        return std::nullopt;
+    size_t onset = from;
+    while (std::abs(out[onset]) < 0.05f * top)
+        ++onset;
+    return onset;
+}
+
 void expectConstantLatency(double jitterSeconds)
 {
     double fakeNow = 1000.0;
@@ -210,13 +225,9 @@ void expectConstantLatency(double jitterSeconds)
     // ...then it starts at send time + latency, never later than the next block.
     std::vector<double> residuals;
     for (double e : expected) {
-        const size_t from = size_t(e) - 2 * kBlock;
-        const float top = peak(r.out, from, from + 4000);
-        ASSERT_GT(top, 0.01f);
-        size_t onset = from;
-        while (std::abs(r.out[onset]) < 0.05f * top)
-            ++onset;
-        residuals.push_back(double(onset) - e);
+        const auto onset = onsetNear(r.out, e);
+        ASSERT_TRUE(onset.has_value());
+        residuals.push_back(double(*onset) - e);
     }
     const auto [low, high] = std::minmax_element(residuals.begin(), residuals.end());
     EXPECT_GE(*low, jitterSeconds > 0 ? -16.0 : -1.0);
@@ -259,14 +270,10 @@ TEST(SynthTiming, AMessageMeantForAMomentAgoSoundsByThatMoment)
     renderUpTo(40 + int(0.5 * rate / period));
     // Then the tick starts at the moment it was meant for plus the constant latency
     const double expected = (meant - 1000.0) * rate + engine.latencyFrames();
-    const size_t from = size_t(expected) - 2 * kBlock;
-    const float top = peak(r.out, from, from + 4000);
-    ASSERT_GT(top, 0.01f);
-    size_t onset = from;
-    while (std::abs(r.out[onset]) < 0.05f * top)
-        ++onset;
-    EXPECT_GE(double(onset), expected - 1.0);
-    EXPECT_LT(double(onset), expected + double(kBlock) + 1.0);
+    const auto onset = onsetNear(r.out, expected);
+    ASSERT_TRUE(onset.has_value());
+    EXPECT_GE(double(*onset), expected - 1.0);
+    EXPECT_LT(double(*onset), expected + double(kBlock) + 1.0);
     EXPECT_EQ(engine.lateMessages(), 0u);
 }
 
