@@ -16,8 +16,8 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // As FluidSynth does for its own audio threads; refused without the right, and then
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
-// Each under-run grows the buffer by half, up to what FluidSynth's own driver used; each
-// restart after a silence takes one step back.
+// Each under-run grows the buffer by half, up to what FluidSynth's own driver used, and
+// it stays grown: a machine that stalled once will stall again.
 constexpr double kGrowth = 1.5;
 constexpr int kMaxBufferFrames = 1024;
 constexpr std::chrono::seconds kRetryInterval{1};
@@ -93,8 +93,6 @@ void PulseOutput::resume()
         }
     } else if (m_corked && m_stream) {
         m_corked = false;
-        if (m_step > 0)
-            setStepLocked(m_step - 1);
         if (pa_operation* op = pa_stream_cork(m_stream, 0, nullptr, nullptr))
             pa_operation_unref(op);
     }
