@@ -196,7 +196,7 @@ void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        scheduleFirstActivation(0);
+        scheduleFirstActivation();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -206,16 +206,16 @@ void MainWindow::showEvent(QShowEvent* event)
         // Ask for the focus (without a window manager nobody else gives it), and start
         // anyway if the window still does not become active.
         activateWindow();
-        QTimer::singleShot(kActivationGrace, this, [this] { scheduleFirstActivation(0); });
+        QTimer::singleShot(kActivationGrace, this, [this] { scheduleFirstActivation(); });
     }
 }
 
-void MainWindow::scheduleFirstActivation(int delayMs)
+void MainWindow::scheduleFirstActivation()
 {
     if (!m_firstActivation)
         return;
     m_firstActivation = false;
-    QTimer::singleShot(delayMs, this, &MainWindow::firstActivation);
+    QTimer::singleShot(0, this, &MainWindow::firstActivation);
 }
 
 void MainWindow::firstActivation()

@@ -35,7 +35,7 @@ protected:
 private:
     void buildMenus();
     QAction* addItem(QMenu* menu, const QString& caption, const char* name, const QKeySequence& shortcut = {});
-    void scheduleFirstActivation(int delayMs);
+    void scheduleFirstActivation();
     void firstActivation();
     void refreshActions();
     void drillRunningChanged(bool running);
