@@ -77,7 +77,7 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
         b->setToolTip(QString::fromLatin1(kAnswerTips[i]));
         b->setMinimumSize(64, 40);
         b->setFocusPolicy(Qt::NoFocus);
-        paintButton(b, kAnswerColours[i]);
+        paintButtonColour(b, kAnswerColours[i]);
         connect(b, &QPushButton::clicked, this, [this, i] { CheckAnswer(i + 1); });
         answers->addWidget(b);
         m_answers[size_t(i)] = b;
@@ -86,7 +86,7 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
     m_start = new QPushButton(QStringLiteral("Start"), this);
     m_start->setObjectName(QStringLiteral("Start"));
     m_start->setMinimumHeight(44);
-    paintButton(m_start, kStartColour);
+    paintButtonColour(m_start, kStartColour);
     m_start->installEventFilter(this);
     connect(m_start, &QPushButton::clicked, this, &DrillPanel::startClicked);
 
@@ -157,11 +157,6 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
     top->setContentsMargins(0, 0, 0, 0);
     top->addLayout(left, 1);
     top->addWidget(sideColumn);
-}
-
-void DrillPanel::paintButton(QPushButton* button, const QColor& colour)
-{
-    paintButtonColour(button, colour);
 }
 
 void DrillPanel::load(const QString& soundFolder)
@@ -289,7 +284,7 @@ void DrillPanel::startClicked()
 void DrillPanel::startRun()
 {
     m_start->setText(QStringLiteral("Stop"));
-    paintButton(m_start, kAnswerColours[0]);
+    paintButtonColour(m_start, kAnswerColours[0]);
     emit runningChanged(true);
     m_view->ruler()->hide();
     m_conta->setText(QStringLiteral("0"));
@@ -310,7 +305,7 @@ void DrillPanel::startRun()
 void DrillPanel::StopDrill()
 {
     m_start->setText(QStringLiteral("Start"));
-    paintButton(m_start, kEsciColour);
+    paintButtonColour(m_start, kEsciColour);
     emit runningChanged(false);
     m_view->ruler()->show();
     m_state.RulerFirst = m_state.RulerSecond = 0;

@@ -87,7 +87,6 @@ private:
     void setStatisticsVisible(bool visible);
     void setAutomaticControlsVisible(bool visible);
     void sliderChanged(int value);
-    void paintButton(QPushButton* button, const QColor& colour);
 
     FunzioniMM& m_mm;
     DrillState m_state;
