@@ -1,5 +1,6 @@
 #pragma once
 
+#include "helpservice.h"
 #include "messageservice.h"
 #include "midioutput.h"
 #include "sounds.h"
@@ -72,4 +73,10 @@ public:
     QStringList texts;
     QStringList titles;
     bool answerYes = true;
+};
+
+class RecordingHelp final : public HelpService {
+public:
+    void showTopic(int topic) override { topics.push_back(topic); }
+    std::vector<int> topics;
 };
