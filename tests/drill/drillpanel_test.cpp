@@ -1,6 +1,7 @@
 #include "drillpanel.h"
 #include "funzionimm.h"
 #include "grandstaff.h"
+#include "regolo.h"
 #include "recordingsound.h"
 #include "staffview.h"
 #include "virtualclock.h"
@@ -227,6 +228,24 @@ INSTANTIATE_TEST_SUITE_P(Clicks, RulerPicks,
         RulerCase{"between bands after a pick", {1935, 2030}, 0, 43, false, {43}},
         RulerCase{"a complete pair ignores more clicks", {1935, 930, 3650}, 43, 55, true, {43, 55}},
         RulerCase{"lowest bands", {4545, 4305}, 11, 13, true, {11, 13}}));
+
+TEST_F(DrillFixture, ADoubleClickOnTheRulerPicksOnce)
+{
+    QWidget* ruler = panel.staffView()->ruler();
+    const auto at = [ruler](int units) { return QPoint(ruler->width() / 2, int(units * ruler->height() / 4695.0)); };
+    // As the desktop delivers it: the window system sees two presses close together.
+    QTest::mouseDClick(ruler->window()->windowHandle(), Qt::LeftButton, {}, ruler->mapTo(ruler->window(), at(1980)));
+    EXPECT_EQ(panel.state().RulerFirst, 43);
+    EXPECT_EQ(panel.state().RulerSecond, 0);
+    EXPECT_EQ(staffNotes(), QList<int>{43});
+    // As a widget may get it on its own.
+    QTest::mouseDClick(ruler, Qt::LeftButton, {}, at(930));
+    EXPECT_EQ(panel.state().RulerSecond, 0);
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, at(930));
+    EXPECT_EQ(panel.state().Limiteinf, 43);
+    EXPECT_EQ(panel.state().Limitesup, 55);
+    EXPECT_TRUE(start()->isEnabled());
+}
 
 TEST_F(DrillFixture, RulerPairDrillsOnBothStavesAndIsForgottenAfterARun)
 {
