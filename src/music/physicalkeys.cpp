@@ -98,6 +98,79 @@ PhysicalKey fromQtKey(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
+int pianoOffset(PhysicalKey key)
+{
+    using K = PhysicalKey;
+    switch (key) {
+    case K::Z: return 0;
+    case K::S: return 1;
+    case K::X: return 2;
+    case K::D: return 3;
+    case K::C: return 4;
+    case K::V: return 5;
+    case K::G: return 6;
+    case K::B: return 7;
+    case K::H: return 8;
+    case K::N: return 9;
+    case K::J: return 10;
+    case K::M: return 11;
+    case K::Comma: return 12;
+    case K::L: return 13;
+    case K::Period: return 14;
+    case K::Semicolon: return 15;
+    case K::Slash: return 16;
+    case K::Q: return 12;
+    case K::Digit2: return 13;
+    case K::W: return 14;
+    case K::Digit3: return 15;
+    case K::E: return 16;
+    case K::R: return 17;
+    case K::Digit5: return 18;
+    case K::T: return 19;
+    case K::Digit6: return 20;
+    case K::Y: return 21;
+    case K::Digit7: return 22;
+    case K::U: return 23;
+    case K::I: return 24;
+    case K::Digit9: return 25;
+    case K::O: return 26;
+    case K::Digit0: return 27;
+    case K::P: return 28;
+    case K::BracketLeft: return 29;
+    case K::Equal: return 30;
+    case K::BracketRight: return 31;
+    case K::Backspace: return 32;
+    default: return -1;
+    }
+}
+
+bool isPianoEventKey(PhysicalKey key)
+{
+    using K = PhysicalKey;
+    switch (key) {
+    case K::Comma:
+    case K::L:
+    case K::Period:
+    case K::Semicolon:
+    case K::Slash:
+    case K::BracketLeft:
+    case K::Equal:
+    case K::BracketRight:
+    case K::Backspace: return true;
+    default: return false;
+    }
+}
+
+int nextKeyboardBase(int base)
+{
+    switch (base) {
+    case 36: return 48;
+    case 48: return 60;
+    case 60: return 36;
+    default: return base;
+    }
+}
+
 PhysicalKey identify(const QKeyEvent& event)
 {
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)

@@ -30,6 +30,15 @@ PhysicalKey fromScanCode(quint32 code);
 // read as an Italian board would produce it.
 PhysicalKey fromQtKey(int key, Qt::KeyboardModifiers modifiers);
 PhysicalKey identify(const QKeyEvent& event);
+
+// The computer keyboard as a piano keyboard (laid out for an Italian board): the semitones
+// above the note of Z, or -1. Z to the minus key play the lower octave and a third, Q to
+// the plus key with the digit row the upper two octaves, Backspace the top note (+32).
+int pianoOffset(PhysicalKey key);
+// Keys a window reads as key events rather than as the polled rows.
+bool isPianoEventKey(PhysicalKey key);
+// The note of Z moves 36 -> 48 -> 60 -> 36; any other value stays.
+int nextKeyboardBase(int base);
 }
 
 // Which physical keys are down, fed by key press and release events. Auto-repeat changes

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -66,6 +67,33 @@ TEST(PhysicalKeys, QtKeysReadAsAnItalianBoardWithoutScanCodes)
     };
     for (const QtCase& c : cases)
         EXPECT_EQ(PhysicalKeys::identify(*qtEvent(QEvent::KeyPress, c.qtKey, c.mods)), c.key) << c.qtKey;
+}
+
+TEST(PhysicalKeys, PianoRowsCoverThirtyThreeNotes)
+{
+    std::set<int> offsets;
+    int eventKeys = 0;
+    for (int k = 0; k < int(K::Count); ++k) {
+        const int offset = PhysicalKeys::pianoOffset(K(k));
+        if (offset >= 0)
+            offsets.insert(offset);
+        eventKeys += PhysicalKeys::isPianoEventKey(K(k));
+    }
+    EXPECT_EQ(offsets.size(), 33u);
+    EXPECT_EQ(*offsets.rbegin(), 32);
+    EXPECT_EQ(eventKeys, 9);
+    // The second octave from either row; the Italian ò, è, ì, + by their places.
+    EXPECT_EQ(PhysicalKeys::pianoOffset(K::Q), PhysicalKeys::pianoOffset(K::Comma));
+    EXPECT_EQ(PhysicalKeys::pianoOffset(PhysicalKeys::fromScanCode(47)), 15);  // ò
+    EXPECT_EQ(PhysicalKeys::pianoOffset(PhysicalKeys::fromScanCode(61)), 16);  // -
+    EXPECT_EQ(PhysicalKeys::pianoOffset(PhysicalKeys::fromScanCode(34)), 29);  // è
+    EXPECT_EQ(PhysicalKeys::pianoOffset(PhysicalKeys::fromScanCode(21)), 30);  // ì
+    EXPECT_EQ(PhysicalKeys::pianoOffset(PhysicalKeys::fromScanCode(35)), 31);  // +
+    EXPECT_EQ(PhysicalKeys::pianoOffset(K::A), -1);
+    EXPECT_EQ(PhysicalKeys::nextKeyboardBase(36), 48);
+    EXPECT_EQ(PhysicalKeys::nextKeyboardBase(48), 60);
+    EXPECT_EQ(PhysicalKeys::nextKeyboardBase(60), 36);
+    EXPECT_EQ(PhysicalKeys::nextKeyboardBase(50), 50);
 }
 
 class KeyStateFixture : public ::testing::Test {
