@@ -21,9 +21,10 @@ struct MainWindowFixture : ::testing::Test {
     RecordingMessages messages;
     Settings settings;
     FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    RecordingHelp help;
     std::unique_ptr<MainWindow> window;
 
-    void create() { window = std::make_unique<MainWindow>(mm, QStringLiteral("/snd/")); }
+    void create() { window = std::make_unique<MainWindow>(mm, help, QStringLiteral("/snd/")); }
 
     void activate()
     {
@@ -152,7 +153,7 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
     for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer", "mnuPromemoria", "mnuMidiTest",
-                              "mnuAiuto", "mnuVersione"})
+                              "mnuVersione"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -212,6 +213,19 @@ TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
     action("mnuNormale")->trigger();
     EXPECT_TRUE(action("mnuNormale")->isChecked());
     EXPECT_FALSE(action("mnuAutomatico")->isChecked());
+}
+
+TEST_F(MainWindowFixture, F1AndAiutoOpenTheHelpAtTheWindowsTopic)
+{
+    activate();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    action("mnuMetro")->trigger();
+    QTest::keyClick(button("cmdSSmetro"), Qt::Key_F1);
+    action("mnuAiuto")->trigger();
+    QTest::mouseClick(window->findChild<QWidget*>("lblCloseMetro"), Qt::LeftButton);
+    action("mnuAiuto")->trigger();
+    EXPECT_EQ(help.topics, (std::vector<int>{2, 8, 8, 2}));
+    EXPECT_TRUE(action("mnuAiuto")->isEnabled());
 }
 
 TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)
