@@ -174,6 +174,7 @@ MelodyModel::SplitResult MelodyModel::SplitMelody(const QString& notes, const QS
     m_notes = std::move(n);
     m_rits = std::move(r);
     m_atVals = std::move(a);
+    countChanged();
     invalidateTexts();
     return SplitResult::Ok;
 }
@@ -190,6 +191,7 @@ bool MelodyModel::appendItems(const QString& pitch, const QString& durationItem,
     m_notes.append(interned(pitch));
     m_rits.append(durationItem);
     m_atVals.append(letter);
+    countChanged();
     if (m_textsValid) {
         m_noteText += pitch + u';';
         m_ritText += durationItem + u';';
@@ -210,6 +212,7 @@ void MelodyModel::removeLast()
     m_notes.removeLast();
     m_rits.removeLast();
     m_atVals.removeLast();
+    countChanged();
 }
 
 void MelodyModel::removeAt(int pos)
@@ -223,6 +226,7 @@ void MelodyModel::removeAt(int pos)
     m_notes.removeAt(pos);
     m_rits.removeAt(pos);
     m_atVals.removeAt(pos);
+    countChanged();
     invalidateTexts();
 }
 
@@ -235,6 +239,7 @@ bool MelodyModel::insertAt(int pos, const QString& pitch, const QString& duratio
     m_notes.insert(pos, interned(pitch));
     m_rits.insert(pos, durationItem);
     m_atVals.insert(pos, letter);
+    countChanged();
     invalidateTexts();
     return true;
 }
@@ -282,6 +287,7 @@ void MelodyModel::clear()
     m_notes.clear();
     m_rits.clear();
     m_atVals.clear();
+    countChanged();
     m_noteText.clear();
     m_ritText.clear();
     m_atValText.clear();

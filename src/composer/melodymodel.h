@@ -46,7 +46,9 @@ public:
     const QStringList& ritItems() const { return m_rits; }
     const QStringList& atValItems() const { return m_atVals; }
 
-    qint16 Nt() const { return qint16(m_notes.size()); }
+    qint16 Nt() const { return m_count; }
+    // The event count as a field, for code that holds it by reference and reads it as it changes.
+    const qint16& NtRef() const { return m_count; }
     bool isEmpty() const { return m_notes.isEmpty(); }
     bool isFull() const { return m_notes.size() >= MaxEvents; }
 
@@ -132,12 +134,14 @@ public:
 
 private:
     void invalidateTexts();
+    void countChanged() { m_count = qint16(m_notes.size()); }
     static QString join(const QStringList& items);
 
     QLocale m_locale;
     QStringList m_notes;
     QStringList m_rits;
     QStringList m_atVals;
+    qint16 m_count = 0;
     // Derived texts, rebuilt on demand; append and remove-last keep them current.
     mutable QString m_noteText, m_ritText, m_atValText;
     mutable bool m_textsValid = true;
