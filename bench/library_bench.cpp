@@ -72,7 +72,8 @@ int main(int argc, char** argv)
         void inform(const QString&, const QString&) override {}
         bool ask(const QString&, const QString&) override { return false; }
     } silent;
-    LibraryBrowser browser(silent, folder);
+    QString current;
+    LibraryBrowser browser(silent, current, folder);
     qsizetype listed = 0;
     const double listing = medianMs(15, [&] { listed = browser.entries().size(); });
     ok = ok && listed == 1000;

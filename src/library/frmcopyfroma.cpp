@@ -112,10 +112,6 @@ void frmCopyFromA::copySelected()
 
 void frmCopyFromA::chooseFolder()
 {
-    const QString chosen =
-        m_messages.chooseFolder(QStringLiteral("Cartella del dischetto"), RemovableMedia(m_settings.RemovableFolder).folder());
-    if (chosen.isEmpty())
-        return;
-    m_settings.RemovableFolder = chosen;
-    listMedium();
+    if (RemovableMedia::choose(m_messages, m_settings.RemovableFolder))
+        listMedium();
 }

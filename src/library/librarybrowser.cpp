@@ -81,9 +81,10 @@ FileError lastError(int fallback = FileError::DeviceIo)
 }
 }
 
-LibraryBrowser::LibraryBrowser(MessageService& messages, const QString& root)
-    : MelodyFolder(withSlash(root)), m_messages(messages), m_root(withSlash(root))
+LibraryBrowser::LibraryBrowser(MessageService& messages, QString& melodyFolder, const QString& root)
+    : MelodyFolder(melodyFolder), m_messages(messages), m_root(withSlash(root))
 {
+    MelodyFolder = m_root;
 }
 
 QString LibraryBrowser::folderMark()

@@ -9,13 +9,14 @@
 class MessageService;
 
 // The melody library: the folder "Melodie" and the subfolders the student makes in it.
-// `MelodyFolder` is the current folder and always ends with "/"; `DirLevel` counts the
-// levels below the root, which nothing leaves.
+// `MelodyFolder` (the program-wide setting) is the current folder and always ends with "/";
+// `DirLevel` counts the levels below the root, which nothing leaves.
 class LibraryBrowser {
 public:
-    LibraryBrowser(MessageService& messages, const QString& root);
+    // Starts at the root: MelodyFolder = root.
+    LibraryBrowser(MessageService& messages, QString& melodyFolder, const QString& root);
 
-    QString MelodyFolder;
+    QString& MelodyFolder;
     quint8 DirLevel = 0;
 
     static QString folderMark();    // "»"

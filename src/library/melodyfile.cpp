@@ -1,11 +1,11 @@
 #include "melodyfile.h"
 
+#include "textformat.h"
 #include "windows1252.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-#include <cmath>
 
 namespace {
 const QString Crlf = QStringLiteral("\r\n");
@@ -37,16 +37,13 @@ bool hasControlBytes(QByteArrayView line)
     return false;
 }
 
-// Either decimal separator, as a file may come from a system with the other one.
-bool toNumber(QString text, double& value)
+// A list whose last item lacks its ";" (an edited file) gets it, as the model counts that item.
+QString listLine(QByteArrayView line)
 {
-    text = text.trimmed();
-    if (text.contains(QLatin1Char(',')) && text.contains(QLatin1Char('.')))
-        return false;
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    value = QLocale::c().toDouble(text, &ok);
-    return ok && std::isfinite(value);
+    QString list = Windows1252::decode(line);
+    if (!list.isEmpty() && !list.endsWith(QLatin1Char(';')))
+        list += QLatin1Char(';');
+    return list;
 }
 
 QString corrupt(const QString& why)
@@ -63,9 +60,6 @@ QStringList items(const QString& list)
 
 QString checkLists(const QString& notes, const QString& durations, const QString& attributes)
 {
-    for (const QString* list : {&notes, &durations, &attributes})
-        if (!list->isEmpty() && !list->endsWith(QLatin1Char(';')))
-            return corrupt(QStringLiteral("Una lista non termina con \";\"."));
     const qsizetype count = notes.count(QLatin1Char(';'));
     if (durations.count(QLatin1Char(';')) != count || attributes.count(QLatin1Char(';')) != count)
         return MelodyFormat::corruptMessage();
@@ -79,8 +73,8 @@ QString checkLists(const QString& notes, const QString& durations, const QString
     }
     const QStringList values = items(durations);
     for (qsizetype i = 0; i < values.size(); ++i) {
-        double value = 0;
-        if (!toNumber(values[i], value) || value < 0 || value > MelodyFormat::MaxDuration)
+        const std::optional<double> value = numberFromText(values[i]);
+        if (!value || *value < 0 || *value > MelodyFormat::MaxDuration)
             return corrupt(QStringLiteral("La nota %1 ha una durata non valida: \"%2\".").arg(i + 1).arg(values[i]));
     }
     return {};
@@ -114,13 +108,14 @@ QString MelodyFormat::corruptMessage()
 
 int MelodyFormat::toWhole(const QString& text, qint64 low, qint64 high, qint64& value)
 {
-    double number = 0;
-    if (!toNumber(text, number))
+    switch (wholeNumberFromText(text, low, high, value)) {
+    case WholeNumber::NotANumber:
         return FileError::TypeMismatch;
-    const double rounded = std::nearbyint(number);  // the default rounding: half to even
-    if (rounded < double(low) || rounded > double(high))
+    case WholeNumber::OutOfRange:
         return FileError::Overflow;
-    value = qint64(rounded);
+    case WholeNumber::Ok:
+        break;
+    }
     return 0;
 }
 
@@ -156,9 +151,9 @@ QString MelodyFormat::decode(const QByteArray& bytes, MelodyFile& melody)
         return FileError{FileError::PastEndOfFile}.message();
 
     MelodyFile read;
-    read.NoteString = Windows1252::decode(lines[0]);
-    read.NoteRitString = Windows1252::decode(lines[1]);
-    read.NoteAtValString = Windows1252::decode(lines[2]);
+    read.NoteString = listLine(lines[0]);
+    read.NoteRitString = listLine(lines[1]);
+    read.NoteAtValString = listLine(lines[2]);
 
     QString instrumentText = Windows1252::decode(lines[4]).trimmed();
     if (const qsizetype cut = instrumentText.indexOf(QLatin1Char(';')); cut >= 0)

@@ -2,6 +2,7 @@
 
 #include "librarybrowser.h"
 #include "melodyfile.h"
+#include "messageservice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -88,4 +89,13 @@ QString RemovableMedia::saveFailureText(const FileError& error)
     default:
         return head + error.description();
     }
+}
+
+bool RemovableMedia::choose(MessageService& messages, QString& folder)
+{
+    const QString chosen = messages.chooseFolder(QStringLiteral("Cartella del dischetto"), RemovableMedia(folder).folder());
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen;
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class MessageService;
 struct MelodyFile;
 
 // The folder that stands for the diskette drive: by default the platform's floppy mount
@@ -28,6 +29,9 @@ public:
     QStringList melodies(FileError& error) const;
     // Copies name.mel into `libraryFolder`, replacing a library file of that name.
     FileError copyToLibrary(const QString& name, const QString& libraryFolder) const;
+
+    // A folder chooser for the folder that stands for the diskette; false when cancelled.
+    static bool choose(MessageService& messages, QString& folder);
 
     // "Errore: 61\r\n\r\nDischetto pieno !!!" and its kin, for the diskette save.
     static QString saveFailureText(const FileError& error);

@@ -13,7 +13,8 @@ struct Library : ::testing::Test {
     QTemporaryDir dir;
     QString root = dir.path() + "/Melodie/";
     RecordingMessages messages;
-    LibraryBrowser browser{messages, (QDir().mkpath(root), root)};
+    QString MelodyFolder;
+    LibraryBrowser browser{messages, MelodyFolder, (QDir().mkpath(root), root)};
 
     void touch(const QString& relative) { writeBytes(root + relative, "60;\r\n1;\r\nn;\r\n 60 \r\n 16 \r\n"); }
 };
@@ -52,7 +53,7 @@ TEST_F(Library, IntoAFolderAndBackButNeverAboveTheRoot)
 
     EXPECT_EQ(browser.activate("» Canti"), LibraryBrowser::Activation::Navigated);
     EXPECT_EQ(browser.DirLevel, 1);
-    EXPECT_EQ(browser.MelodyFolder, root + "Canti/");
+    EXPECT_EQ(MelodyFolder, root + "Canti/");
     EXPECT_EQ(browser.pathLabel(), "..\\Melodie\\Canti\\");
     EXPECT_EQ(browser.entries(), (QStringList{"» ..", "» Natale", "Inno"}));
     EXPECT_EQ(browser.activate("Inno"), LibraryBrowser::Activation::Melody);

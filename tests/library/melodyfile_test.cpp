@@ -57,6 +57,7 @@ TEST(MelodyFile, ReadsWhatItWritesAndWhatEditorsWrite)
         "60;62;64;\n1;1;1;\nn;n;n;\n 90 \n 16 \n",
         "60;62;64;\n1;1;1;\nn;n;n;\n 90 \n 16",
         "60;62;64;\r\n1;1;1;\r\nn;n;n;\r\n90\r\n16",
+        "60;62;64\r\n1;1;1\r\nn;n;n\r\n90\r\n16",
     };
     for (const QByteArray& bytes : plain) {
         MelodyFile m;
@@ -105,7 +106,6 @@ TEST(MelodyFile, BadFilesAreRefusedAndThePreviousMelodyStaysWhole)
         {"four lines", "60;\r\n1;\r\nn;\r\n 90 \r\n", "62\r\nLettura oltre la fine del file: il file è incompleto."},
         {"empty file", "", "62\r\n*"},
         {"different counts", "60;62;64;\r\n1;1;\r\nn;n;n;\r\n 90 \r\n 16 \r\n", corrupt},
-        {"no final ;", "60;62\r\n1;1\r\nn;n\r\n 90 \r\n 16 \r\n", corrupt + "\r\n*"},
         {"tempo 300", "60;\r\n1;\r\nn;\r\n 300 \r\n 16 \r\n", "380\r\nValore non valido."},
         {"tempo 19", "60;\r\n1;\r\nn;\r\n 19 \r\n 16 \r\n", "380\r\n*"},
         {"tempo text", "60;\r\n1;\r\nn;\r\n presto \r\n 16 \r\n", "13\r\nIl testo letto non è un numero."},
