@@ -85,14 +85,20 @@ void PlaybackEngine::atBoundary(std::function<void()> action)
         action();
 }
 
+bool PlaybackEngine::heldForBoundary(std::function<void()> entry)
+{
+    if (!m_between)
+        return false;
+    // Several clicks during one note stop once.
+    if (std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.playEntry; }))
+        m_pending.push_back({std::move(entry), true});
+    return true;
+}
+
 void PlaybackEngine::playClicked(const qint16& first, const qint16& last)
 {
-    if (m_between) {
-        // Several clicks during one note stop once.
-        if (std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.playEntry; }))
-            m_pending.push_back({[this, &first, &last] { playClicked(first, last); }, true});
+    if (heldForBoundary([this, &first, &last] { playClicked(first, last); }))
         return;
-    }
     m_view.leaveStepMode();
     m_view.setCancEnabled(true);
     PlayRange(first, last);
@@ -100,22 +106,16 @@ void PlaybackEngine::playClicked(const qint16& first, const qint16& last)
 
 void PlaybackEngine::playDelayedClicked(const qint16& first, const qint16& last)
 {
-    if (m_between) {
-        if (std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.playEntry; }))
-            m_pending.push_back({[this, &first, &last] { playDelayedClicked(first, last); }, true});
+    if (heldForBoundary([this, &first, &last] { playDelayedClicked(first, last); }))
         return;
-    }
     m_clock.waitWithoutInput(m_clock.now() + DelaySeconds);
     playClicked(first, last);
 }
 
 void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
 {
-    if (m_between) {
-        if (std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.playEntry; }))
-            m_pending.push_back({[this, &first, &last] { PlayRange(first, last); }, true});
+    if (heldForBoundary([this, &first, &last] { PlayRange(first, last); }))
         return;
-    }
     if (m_melody.isEmpty())
         return;
     if (!m_play) {

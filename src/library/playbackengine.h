@@ -102,6 +102,8 @@ private:
         std::function<void()> action;
         bool playEntry;
     };
+    // During a note an entry that starts or stops playing waits for the boundary.
+    bool heldForBoundary(std::function<void()> entry);
     void boundary();
     void closing();
     void runPending(bool dropPlayEntries);

@@ -26,7 +26,7 @@ bool validateEnd(const QString& text, PlayRangeFields& range)
     if (!PlaybackRules::toNumber(text))
         return false;
     const std::optional<qint16> v = PlaybackRules::toInteger16(text);
-    const bool taken = v && *v > range.Nini && *v <= range.Nt;
+    const bool taken = v && *v > range.Nini && *v <= range.Nt();
     if (taken)
         range.Nfine = qint16(*v - 1);
     range.StepMode = false;
@@ -61,7 +61,7 @@ bool RangeArrows::step(int arrow, PlayRangeFields& r)
         --r.Nfine;
         return true;
     case 3:
-        if (r.Nfine >= r.Nt - 1)
+        if (r.Nfine >= r.Nt() - 1)
             return false;
         ++r.Nfine;
         return true;
@@ -80,7 +80,7 @@ void RangeArrows::press(int arrow)
         if (!m_MouseD)
             break;
         phase = !phase;
-        if (m_range.Nt > 0 && !phase && step(arrow, m_range) && m_shown)
+        if (m_range.Nt() > 0 && !phase && step(arrow, m_range) && m_shown)
             m_shown(arrow);
         // The wait lets the release through; on deadlines, so steps keep their pace.
         deadline += Wait;

@@ -13,7 +13,7 @@ struct PlayRangeFields {
     qint16& Nfine;
     qint16& IndiceNotaPP;
     bool& StepMode;
-    const qint16& Nt;
+    std::function<int()> Nt;
 };
 
 // The two range boxes, validated when the focus leaves them. Each returns whether the

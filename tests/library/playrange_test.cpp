@@ -13,7 +13,7 @@ namespace {
 struct Range {
     qint16 Nini = 0, Nfine = 0, IndiceNotaPP = -1, Nt = 0;
     bool StepMode = false;
-    PlayRangeFields fields() { return {Nini, Nfine, IndiceNotaPP, StepMode, Nt}; }
+    PlayRangeFields fields() { return {Nini, Nfine, IndiceNotaPP, StepMode, [this] { return int(Nt); }}; }
 };
 
 struct BoxCase {
