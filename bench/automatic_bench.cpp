@@ -1,5 +1,6 @@
 // Runs the automatic drill on the real clock with no key pressed and reports how far the
 // note onsets drift from their ideal times, and the CPU the loop uses meanwhile.
+#include "benchreport.h"
 #include "clock.h"
 #include "drillpanel.h"
 #include "funzionimm.h"
@@ -75,5 +76,8 @@ int main(int argc, char** argv)
     std::printf("automatic drill, %d notes at %d per minute (interval %.4f s)\n", notes, speed, interval);
     std::printf("drift of the last note: %+.3f ms, worst onset error: %.3f ms\n", drift * 1000, worst * 1000);
     std::printf("CPU: %.3f s over %.2f s wall = %.2f %% of one core\n", cpu, wall, 100.0 * cpu / wall);
+    benchFigure("automatic drill drift, last note", std::abs(drift) * 1000, "ms", Goal::AtMost, 1);
+    benchFigure("automatic drill worst onset", worst * 1000, "ms", Goal::AtMost, 1.33);
+    benchFigure("automatic drill CPU", 100.0 * cpu / wall, "%core", Goal::AtMost, 1);
     return 0;
 }
