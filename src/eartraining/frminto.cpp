@@ -2,6 +2,7 @@
 
 #include "clicklabel.h"
 #include "funzionimm.h"
+#include "helpkey.h"
 #include "helpservice.h"
 #include "instruments.h"
 #include "pianokeyboard.h"
@@ -402,11 +403,7 @@ void FrmInto::buildMenus()
         m_lblInstr->setText(instrumentCaption(m_mm.settings().Instrument));
         m_fr1->show();
     });
-    auto* help = new QAction(this);
-    help->setShortcut(Qt::Key_F1);
-    help->setShortcutContext(Qt::WindowShortcut);
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] { m_help.showTopic(m_context.helpTopic); });
+    bindHelpKey(*this, m_help, [this] { return m_context.helpTopic; });
 }
 
 void FrmInto::setInstrument(qint32 program)
