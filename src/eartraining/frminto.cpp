@@ -137,6 +137,7 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
     setModal(true);
     fillBackground(this, kBackground);
     build();
+    m_context.refresh = [this] { sync(); };
     m_keys.setScope(this);
     connect(&m_keys, &PhysicalKeyState::pressed, this, [this](PhysicalKey key) { m_pc.press(key); });
     connect(&m_keys, &PhysicalKeyState::released, this, [this](PhysicalKey key) { m_pc.release(key); });
@@ -197,7 +198,7 @@ void FrmInto::build()
     promptRow->addLayout(score);
 
     m_img2 = new PianoKeyboard(this);
-    m_img2->setMinimumSize(m_img2->sizeHint());
+    m_img2->setMinimumSize(930, m_img2->heightForWidth(930));
     connect(m_img2, &PianoKeyboard::pressed, this, [this](int k) { m_img2->setKeyLit(k, true); });
     connect(m_img2, &PianoKeyboard::released, this, [this](int k) { m_img2->setKeyLit(k, false); });
     connect(m_img2, &PianoKeyboard::clicked, this, &FrmInto::keyClicked);
@@ -236,6 +237,8 @@ void FrmInto::build()
     bottom->addWidget(m_cmdEsci, 0, Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
+    // A window of fixed size, as tall as the panels on screen need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setMenuBar(m_menuBar);
     layout->addWidget(buildIntervalPanel());
     layout->addLayout(promptRow);
