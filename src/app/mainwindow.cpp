@@ -3,6 +3,9 @@
 #include "buttoncolour.h"
 #include "clock.h"
 #include "drillpanel.h"
+#include "frmabout.h"
+#include "frmmiditest.h"
+#include "frmoptions.h"
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helpservice.h"
@@ -27,8 +30,7 @@ namespace {
 // Items whose windows are not part of the program yet: shown, but never enabled.
 const std::set<QString> kNotYetAvailable = {
     QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
-    QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"),
-    QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuVersione"),
+    QStringLiteral("mnuComposer"),
 };
 }
 
@@ -112,7 +114,8 @@ void MainWindow::buildMenus()
     m_es->addSeparator();
     addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S));
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R)),
+            &QAction::triggered, this, [this] { FrmOptions(m_helpService, this).exec(); });
 
     m_opzioni = menuBar()->addMenu(QStringLiteral("&Opzioni"));
     m_opzioni->setObjectName(QStringLiteral("Opzioni"));
@@ -165,13 +168,15 @@ void MainWindow::buildMenus()
     connect(normale, &QAction::triggered, this, [this] { m_drill->setNormalMode(); });
     connect(automatico, &QAction::triggered, this, [this] { m_drill->setAutomaticMode(); });
     m_opzioni->addSeparator();
-    addItem(m_opzioni, QStringLiteral("MIDI Test ..."), "mnuMidiTest");
+    connect(addItem(m_opzioni, QStringLiteral("MIDI Test ..."), "mnuMidiTest"), &QAction::triggered, this,
+            [this] { FrmMidiTest(m_mm, m_helpService, this).exec(); });
 
     m_help = menuBar()->addMenu(QStringLiteral("&?"));
     m_help->setObjectName(QStringLiteral("Help"));
     connect(addItem(m_help, QStringLiteral("Aiuto"), "mnuAiuto"), &QAction::triggered, this,
             [this] { m_helpService.showTopic(m_helpTopic); });
-    addItem(m_help, QStringLiteral("Versione"), "mnuVersione");
+    connect(addItem(m_help, QStringLiteral("Versione"), "mnuVersione"), &QAction::triggered, this,
+            [this] { FrmAbout(m_helpService, this).exec(); });
 }
 
 // Menu items follow from what is running: a locked menu takes its items' shortcuts with it.

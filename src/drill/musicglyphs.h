@@ -24,3 +24,8 @@ MusicGlyphs drawnMusicGlyphs();
 
 // Loaded once, from the default font or drawn.
 const MusicGlyphs& musicGlyphs();
+
+// Any other symbol of the default music font (notes, rests, accidentals), in spaces, x
+// from the glyph's left edge and y down from the font's baseline; empty when the font
+// is missing or lacks it.
+QPainterPath musicSymbol(char32_t codePoint);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -152,8 +153,7 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     QTest::mouseClick(button("Start"), Qt::LeftButton);
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
-    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer", "mnuPromemoria", "mnuMidiTest",
-                              "mnuVersione"})
+    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -170,6 +170,26 @@ TEST_F(MainWindowFixture, F1AndAiutoOpenTheHelpAtTheWindowsTopic)
     action("mnuAiuto")->trigger();
     EXPECT_EQ(help.topics, (std::vector<int>{2, 8, 8, 2}));
     EXPECT_TRUE(action("mnuAiuto")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, ReferenceMidiTestAndVersionOpenAsModalDialogs)
+{
+    activate();
+    for (const auto& [item, dialog] : std::vector<std::pair<const char*, const char*>>{
+             {"mnuPromemoria", "frmOptions"}, {"mnuMidiTest", "frmMidiTest"}, {"mnuVersione", "frmAbout"}}) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                modal->close();
+            }
+        });
+        ASSERT_TRUE(action(item)->isEnabled()) << item;
+        action(item)->trigger();
+        EXPECT_EQ(shown, dialog) << item;
+    }
+    EXPECT_EQ(action("mnuPromemoria")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_NE(settings.MidiOutHandle, 0) << "the MIDI test left the program on its first device";
 }
 
 TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)
