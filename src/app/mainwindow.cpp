@@ -56,6 +56,7 @@ MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFo
     m_metro->setObjectName(QStringLiteral("frmMetro"));
     m_metro->setRunningColour(DrillPanel::kAnswerColours[0]);
     m_metro->setIdleColour(DrillPanel::kEsciColour);
+    m_metro->setHelpService(m_helpService);
     connect(m_metro, &MetronomePanel::runningChanged, this, &MainWindow::refreshActions);
     connect(m_metro, &MetronomePanel::closeRequested, this, [this] {
         m_helpTopic = 2;

@@ -3,6 +3,8 @@
 #include "clock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
+#include "helpkey.h"
+#include "helptopics.h"
 #include "metroclicklabel.h"
 #include "metrolamp.h"
 #include "metronomeengine.h"
@@ -381,5 +383,7 @@ void MetronomePanel::timeSignatureClicked()
 void MetronomePanel::openConfiguration()
 {
     FrmConfMetro dialog(m_s, m_mm, this);
+    if (m_help)
+        bindHelpKey(dialog, *m_help, HelpTopic::MetronomeSetup);
     dialog.exec();
 }

@@ -170,6 +170,19 @@ TEST_F(MainWindowFixture, F1AndAiutoOpenTheHelpAtTheWindowsTopic)
     action("mnuAiuto")->trigger();
     EXPECT_EQ(help.topics, (std::vector<int>{2, 8, 8, 2}));
     EXPECT_TRUE(action("mnuAiuto")->isEnabled());
+
+    help.topics.clear();
+    action("mnuMetro")->trigger();
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->activateWindow();
+            QApplication::processEvents();
+            QTest::keyClick(modal, Qt::Key_F1);
+            modal->close();
+        }
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdSetup"), Qt::LeftButton);
+    EXPECT_EQ(help.topics, (std::vector<int>{9})) << "the metronome's configuration";
 }
 
 TEST_F(MainWindowFixture, ReferenceMidiTestAndVersionOpenAsModalDialogs)
