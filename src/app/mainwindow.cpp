@@ -264,7 +264,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // A running automatic drill loops inside Start's click: end it so the loop returns.
-    if (m_drill->state().DrillRunning)
+    // A normal run needs nothing: its silencing would only report a missing device.
+    if (m_drill->state().DrillRunning && m_drill->state().Mode == DrillMode::Automatico)
         m_drill->StopDrill();
     s.MetronomeRunning = false;
     if (s.MidiOutHandle != 0)

@@ -12,7 +12,6 @@ constexpr std::array<int, 7> kTrebleSharps = {8, 5, 9, 6, 3, 7, 4};
 constexpr std::array<int, 7> kTrebleFlats = {4, 7, 3, 6, 2, 5, 1};
 constexpr char32_t kSharp = 0x266F;
 constexpr char32_t kFlat = 0x266D;
-constexpr char32_t kWholeNote = 0x1D15D;
 
 // The font's accidentals are drawn for text: its sharp is wider, its flat shorter than
 // engravers draw them in a key signature.
@@ -149,14 +148,7 @@ void ChartStaff::drawLedgerLines(double x, double width, int step) const
 
 void ChartStaff::drawWholeNote(double x, int step) const
 {
-    QPainterPath note = musicSymbol(kWholeNote);
-    if (note.isEmpty()) {
-        QPainterPath head;
-        head.addEllipse(QRectF(0, -0.5, 1.6, 1.0));
-        QPainterPath hole;
-        hole.addEllipse(QRectF(0.45, -0.38, 0.7, 0.76));
-        note = head.subtracted(hole);
-    }
+    const QPainterPath& note = noteValueGlyph(0);
     drawLedgerLines(x, glyphWidth(note), step);
     drawGlyph(note, x, y(step), Anchor::Centre);
 }

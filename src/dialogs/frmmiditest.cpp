@@ -4,7 +4,6 @@
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helptopics.h"
-#include "metroclicklabel.h"
 #include "midioutput.h"
 
 #include <QGridLayout>

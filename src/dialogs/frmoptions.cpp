@@ -4,7 +4,6 @@
 #include "helpkey.h"
 #include "helptopics.h"
 #include "keypicture.h"
-#include "metroclicklabel.h"
 #include "notevaluespicture.h"
 
 #include <QGridLayout>

@@ -9,30 +9,19 @@ namespace {
 struct NoteValue {
     const char* name;
     const char* fraction;
-    char32_t note;
     char32_t rest;
 };
 
 constexpr NoteValue kValues[] = {
-    {"Semibreve", "4/4", 0x1D15D, 0x1D13B},  {"Minima", "1/2", 0x1D15E, 0x1D13C},
-    {"Semiminima", "1/4", 0x1D15F, 0x1D13D}, {"Croma", "1/8", 0x1D160, 0x1D13E},
-    {"Semicroma", "1/16", 0x1D161, 0x1D13F}, {"Biscroma", "1/32", 0x1D162, 0x1D140},
-    {"Semibiscroma", "1/64", 0x1D163, 0x1D141},
+    {"Semibreve", "4/4", 0x1D13B},  {"Minima", "1/2", 0x1D13C},   {"Semiminima", "1/4", 0x1D13D},
+    {"Croma", "1/8", 0x1D13E},      {"Semicroma", "1/16", 0x1D13F}, {"Biscroma", "1/32", 0x1D140},
+    {"Semibiscroma", "1/64", 0x1D141},
 };
 
-constexpr int kNoteStep = 2;           // G4, stems up
-constexpr double kHeadCentre = 0.52;   // the note glyphs' heads sit this far above their baseline
+constexpr int kNoteStep = 2;        // G4, stems up
+constexpr double kHeadHalf = 0.52;  // half a note head: its bottom lies this far below its line
 
-// Stand-ins when the music font is missing: a head with a stem, a block for a rest.
-QPainterPath drawnNote(int value)
-{
-    QPainterPath head;
-    head.addEllipse(QRectF(0, -1.04, 1.2, 1.0));
-    if (value > 0)
-        head.addRect(QRectF(1.08, -4.0, 0.12, 3.5));
-    return head;
-}
-
+// A stand-in block when the music font has no rests.
 QPainterPath drawnRest(int value)
 {
     QPainterPath rest;
@@ -71,15 +60,14 @@ void NoteValuesPicture::paintEvent(QPaintEvent*)
     for (int i = 0; i < groups; ++i) {
         const NoteValue& value = kValues[i];
         const double x = first + i * groupWidth;
-        QPainterPath note = musicSymbol(value.note);
-        if (note.isEmpty())
-            note = drawnNote(i);
+        const QPainterPath& note = noteValueGlyph(i);
         QPainterPath rest = musicSymbol(value.rest);
         if (rest.isEmpty())
             rest = drawnRest(i);
 
         const double noteX = x + space * 0.6;
-        staff.drawGlyph(note, noteX, staff.y(kNoteStep) + kHeadCentre * space);
+        // Stems point up, so the outline's bottom is the bottom of the head.
+        staff.drawGlyph(note, noteX, staff.y(kNoteStep) + kHeadHalf * space, ChartStaff::Anchor::Bottom);
         const double restX = noteX + staff.glyphWidth(note) + space * 0.9;
         // Whole rest hangs from the fourth line, the half rest sits on the middle one; the
         // shorter rests stand on the font's own baseline, the bottom line.

@@ -19,7 +19,3 @@ private:
     bool m_pressed = false;
     bool m_sunk = false;
 };
-
-// Fills the widget's background with a solid colour (lamps, coloured letters, buttons).
-void setBackgroundColour(QWidget* widget, const QColor& colour);
-QColor backgroundColour(const QWidget* widget);
