@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -66,6 +67,7 @@ FrmMidiTest::FrmMidiTest(FunzioniMM& mm, HelpService& help, QWidget* parent)
     m_cmdChiudi = colouredButton(QStringLiteral("Chiudi"), "cmdChiudi", QColor(192, 192, 255), this);
 
     connect(m_lstMidiDev, &QListWidget::itemClicked, this, &FrmMidiTest::deviceChosen);
+    m_lstMidiDev->installEventFilter(this);
     connect(m_instrS, &QScrollBar::valueChanged, this, &FrmMidiTest::instrumentChanged);
     connect(m_cmdTest, &QPushButton::clicked, this, [this] { m_mm.NoteOn(1, kTestKey, 100); });
     connect(m_cmdOff, &QPushButton::clicked, this, [this] { m_mm.NoteOff(1, kTestKey); });
@@ -157,6 +159,19 @@ void FrmMidiTest::instrumentChanged(int value)
 {
     m_mm.SetInstrument(value);
     m_lblInstr->setText(QString::number(value));
+}
+
+// Return on the list chooses the entry under the cursor, as a click does.
+bool FrmMidiTest::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_lstMidiDev && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            deviceChosen(m_lstMidiDev->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmMidiTest::done(int result)

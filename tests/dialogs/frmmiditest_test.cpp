@@ -103,6 +103,11 @@ TEST_F(MidiTestFixture, ListsTheBuiltInSynthesizerFirstThenEveryReadablePortAndO
     EXPECT_EQ(sound.events[1].message, 2u);
     EXPECT_EQ(sound.events[2].message, 0x10C0u);
     EXPECT_TRUE(messages.texts.isEmpty());
+
+    list(dialog.get())->setCurrentRow(1);
+    QTest::keyClick(list(dialog.get()), Qt::Key_Return);
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: 0") << "Return chooses as a click does";
+    EXPECT_TRUE(dialog->isVisible()) << "and does not close the dialog";
 }
 
 TEST_F(MidiTestFixture, APortThatCannotBeOpenedIsReportedAndTheDialogGoesOn)
