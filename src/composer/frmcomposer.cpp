@@ -20,7 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,8 +36,8 @@
 
 namespace {
 
-// Positions are given in units of 1/1440 inch; the window shows ten of them to a pixel.
-constexpr double kPixelsPerUnit = 0.1;
+// Positions are given in units of 1/1440 inch, shown a little larger than at 96 dots per inch.
+constexpr double kPixelsPerUnit = 0.115;
 constexpr int kClientWidth = 8850;
 constexpr int kClientHeight = 4800;
 
@@ -100,7 +100,9 @@ protected:
         case NoteValue: {
             const QPainterPath& glyph = noteValueGlyph(m_noteIndex);
             const QRectF g = glyph.boundingRect();
-            const double scale = std::min(box.width() / g.width(), box.height() / g.height()) * (m_noteIndex == 0 ? 0.5 : 1);
+            // One scale for every value, so the heads are alike; only a wide glyph shrinks.
+            const double tallest = noteValueGlyph(6).boundingRect().height();
+            const double scale = std::min(box.height() / tallest, box.width() / g.width());
             QTransform t;
             t.translate(centre.x(), centre.y());
             t.scale(scale, scale);
@@ -576,7 +578,7 @@ void FrmComposer::load()
     m_entry.ActiveNote = 60;
     m_ruler->placeCursor(CursorStep, false);
     m_lblActNote->setText(nn(m_entry.ActiveNote));
-    m_mm.settings().MelodyFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/Melodie/");
+    m_mm.settings().MelodyFolder = QApplication::applicationDirPath() + QStringLiteral("/Melodie/");
 
     paintButtonColour(m_cmdSimbNote[0], kStartNormalColour);
     m_normalColour = kStartNormalColour;
@@ -662,11 +664,11 @@ bool FrmComposer::eventFilter(QObject* watched, QEvent* event)
         const PhysicalKey physical = PhysicalKeys::identify(*key);
         // F5 to F9 act on every key-down, so holding one repeats it; the key layer reports
         // the first press, the repeats come here.
+        // The event reaches the focused widget first and then its parents: act once.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
         if (event->type() == QEvent::KeyPress && key->isAutoRepeat() && physical >= PhysicalKey::F5
-            && physical <= PhysicalKey::F9 && key->timestamp() != m_lastKeyStamp) {
-            m_lastKeyStamp = key->timestamp();
+            && physical <= PhysicalKey::F9 && watched == first)
             KeyStep(116 + int(physical) - int(PhysicalKey::F5));
-        }
         // The arrows choose notes here; they do not move the focus or change a list box.
         const bool arrow = physical == PhysicalKey::Left || physical == PhysicalKey::Right
                            || physical == PhysicalKey::Up || physical == PhysicalKey::Down;

@@ -225,6 +225,4 @@ private:
     std::unique_ptr<RangeArrows> m_arrows;
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;
-    // The last key event acted on, as the same event reaches the focused widget and its parents.
-    quint64 m_lastKeyStamp = 0;
 };
