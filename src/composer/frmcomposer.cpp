@@ -1,6 +1,7 @@
 #include "frmcomposer.h"
 
 #include "clicklabel.h"
+#include "apppaths.h"
 #include "buttoncolour.h"
 #include "clock.h"
 #include "funzionimm.h"
@@ -102,7 +103,9 @@ protected:
             const QRectF g = glyph.boundingRect();
             // One scale for every value, so the heads are alike; only a wide glyph shrinks.
             const double tallest = noteValueGlyph(6).boundingRect().height();
-            const double scale = std::min(box.height() / tallest, box.width() / g.width());
+            // The whole note alone would look small: a head a third larger reads as the longest value.
+            const double enlarge = m_noteIndex == 0 ? 1.35 : 1.0;
+            const double scale = std::min(box.height() / tallest * enlarge, box.width() / g.width());
             QTransform t;
             t.translate(centre.x(), centre.y());
             t.scale(scale, scale);
@@ -578,7 +581,7 @@ void FrmComposer::load()
     m_entry.ActiveNote = 60;
     m_ruler->placeCursor(CursorStep, false);
     m_lblActNote->setText(nn(m_entry.ActiveNote));
-    m_mm.settings().MelodyFolder = QApplication::applicationDirPath() + QStringLiteral("/Melodie/");
+    m_mm.settings().MelodyFolder = AppPaths::libraryFolder();
 
     paintButtonColour(m_cmdSimbNote[0], kStartNormalColour);
     m_normalColour = kStartNormalColour;
@@ -794,7 +797,7 @@ void FrmComposer::resetMelody()
     m_lblNt->clear();
     m_lblNe->clear();
     m_lblPnn->clear();
-    emit bookmarksClearNeeded();
+    emit melodyReset();
     m_model.StepMode = false;
     m_frmModifica->hide();
 }

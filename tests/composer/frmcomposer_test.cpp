@@ -261,6 +261,22 @@ TEST_F(Composer, ComputerKeyZPlaysAndInsertsOnce)
     EXPECT_EQ(text("lblNoteString"), "Do;");
 }
 
+TEST_F(Composer, ARepeatReportedAsReleaseAndPressDoesNotRetrigger)
+{
+    auto send = [&](QEvent::Type type, quint64 ms) {
+        QKeyEvent event(type, Qt::Key_C, Qt::NoModifier);
+        event.setTimestamp(ms);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    send(QEvent::KeyPress, 1000);
+    send(QEvent::KeyRelease, 1400);
+    send(QEvent::KeyPress, 1405);
+    EXPECT_EQ(notes(), QStringList{"on 52 90"});
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    EXPECT_EQ(notes(), (QStringList{"on 52 90", "off 52"}));
+}
+
 TEST_F(Composer, OctaveChangeAndAHeldKeyReleaseWhatItStarted)
 {
     QTest::mouseDClick(find("lblActNote"), Qt::LeftButton);
