@@ -311,6 +311,7 @@ TEST_F(Composer, ArrowsMoveTheRulerCursorAndSoundBriefly)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].data2(), 100);
     EXPECT_NEAR(messages[1].time - messages[0].time, 0.15, 1e-9);
+    EXPECT_FALSE(keyboard()->isKeyLit(25)) << "the light goes out with the note";
     tap(Qt::Key_Up);
     EXPECT_EQ(window->CursorNote, 62);
     EXPECT_EQ(window->CursorStep, 18);
