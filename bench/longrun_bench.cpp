@@ -26,6 +26,16 @@ namespace {
 
 constexpr double kHour = 3600;
 
+// The program's services on the virtual clock, the output open on the recorder.
+struct Rig {
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    RecordingMessages messages;
+    Settings settings;
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    Rig() { mm.MidiOpen(-1); }
+};
+
 // Note-on stamps of the recorder, kept as they come and the recorder emptied, so that the
 // recording itself does not grow.
 struct Onsets {
@@ -54,17 +64,15 @@ void every(VirtualClock& clock, double period, double until, std::function<void(
 
 bool metronomeHour()
 {
-    VirtualClock clock;
-    RecordingSound sound(clock);
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    MetronomePanel panel(settings, mm, clock);
+    Rig rig;
+    VirtualClock& clock = rig.clock;
+    RecordingSound& sound = rig.sound;
+    FunzioniMM& mm = rig.mm;
+    MetronomePanel panel(rig.settings, mm, clock);
     panel.initialiseDefaults();
     panel.show();
-    mm.MidiOpen(-1);
     panel.findChild<QScrollBar*>(QStringLiteral("MetroTempoS"))->setValue(120);
-    const double interval = settings.BeatInterval;
+    const double interval = rig.settings.BeatInterval;
 
     Onsets ticks;
     Growth memory;
@@ -90,12 +98,10 @@ bool metronomeHour()
 
 bool melodyLoopHour()
 {
-    VirtualClock clock;
-    RecordingSound sound(clock);
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    mm.MidiOpen(-1);
+    Rig rig;
+    VirtualClock& clock = rig.clock;
+    RecordingSound& sound = rig.sound;
+    FunzioniMM& mm = rig.mm;
     const std::vector<Event> notes = melody(200);
     const int tempo = 120;
     BenchMelody model(notes, tempo);
@@ -134,12 +140,10 @@ bool melodyLoopHour()
 
 bool drillAnswers()
 {
-    VirtualClock clock;
-    RecordingSound sound(clock);
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    mm.MidiOpen(-1);
+    Rig rig;
+    VirtualClock& clock = rig.clock;
+    RecordingSound& sound = rig.sound;
+    FunzioniMM& mm = rig.mm;
     DrillPanel panel(mm);
     panel.load(QStringLiteral("/nowhere/"));
     panel.show();

@@ -1,20 +1,11 @@
 // The program as main() builds it: time from the start of the process to the main window's
 // first paint, resident memory once the intro has played and the built-in synthesizer has
 // loaded the default SoundFont, and the CPU the untouched main window uses after that.
-#include "apppaths.h"
 #include "benchreport.h"
-#include "clock.h"
-#include "funzionimm.h"
-#include "helpsystem.h"
-#include "mainwindow.h"
-#include "messageservice.h"
-#include "settings.h"
-#include "systemsound.h"
-#include "textformat.h"
+#include "program.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -59,12 +50,6 @@ public:
     }
 };
 
-class PrintedMessages final : public MessageService {
-public:
-    void inform(const QString& text, const QString&) override { std::printf("message: %s\n", qPrintable(text)); }
-    bool ask(const QString& text, const QString&) override { return inform(text, {}), false; }
-};
-
 }
 
 int main(int argc, char** argv)
@@ -72,20 +57,9 @@ int main(int argc, char** argv)
     constexpr double kSettle = 4.5;  // first activation, the 2.2 s intro, the MIDI output opened
     constexpr double kIdle = 10;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pentaro"));
-    QApplication::setOrganizationName(QStringLiteral("Pentaro"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    useProgramLocale();
-
-    SystemClock clock;
-    PrintedMessages messages;
-    SystemSound sound;
-    Settings settings;
-    AppPaths::libraryFolder();
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    HelpSystem help(AppPaths::helpFolder());
-    MainWindow window(mm, help, AppPaths::soundFolder());
-    window.setStartupProblemSource([&sound] { return sound.problem(); });
+    Program::setUpApplication();
+    Program program;
+    MainWindow& window = program.window();
     FirstPaint paint;
     window.installEventFilter(&paint);
     window.show();
@@ -99,10 +73,10 @@ int main(int argc, char** argv)
     QTimer::singleShot(int((kSettle + kIdle) * 1000), &app, &QApplication::quit);
     app.exec();
     const double idle = 100.0 * (cpuSeconds() - idleCpu0) / kIdle;
-    const bool soundFont = sound.synth().hasSoundFont();
-    mm.MidiClose();
+    SynthEngine& synth = program.sound().synth();
+    const bool soundFont = synth.hasSoundFont();
 
-    std::printf("SoundFont %s; platform %s\n", soundFont ? qPrintable(sound.synth().soundFont()) : "none",
+    std::printf("SoundFont %s; platform %s\n", soundFont ? qPrintable(synth.soundFont()) : "none",
                 qPrintable(QGuiApplication::platformName()));
     bool ok = benchFigure("start-up to main window shown", paint.at, "s", Goal::AtMost, 0.5);
     ok = benchFigure("resident memory, default SoundFont", rss, "MB", Goal::AtMost, 80) && ok;
