@@ -48,12 +48,13 @@ if [ $# -gt 0 ]; then benches=("$@"); else
 fi
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), \
 $(awk '/MemTotal/ {printf "%.0f GB", $2/1048576}' /proc/meminfo); display ${DISPLAY:-offscreen}; \
-sound server $(pactl info 2>/dev/null | sed -n 's/^Server Name: //p' | head -1)${PULSE_SERVER:+ (private null sink)}"
+sound server $(pactl info 2>/dev/null | sed -n 's/^Server Name: //p' | head -1)${PULSE_SERVER:+ (private null sink)}; \
+load average at the start $(cut -d' ' -f1-3 /proc/loadavg)"
 failed=0
 for b in "${benches[@]}"; do
   echo "running $b ..." >&2
   code=0
-  "$out/$b" >"$out/$b.log" 2>&1 || code=$?
+  timeout 1800 "$out/$b" >"$out/$b.log" 2>&1 || code=$?
   grep -q '^BENCH ' "$out/$b.log" || echo "BENCH $b:_no_figures - - - $([ $code = 0 ] && echo - || echo FAIL)" >>"$out/$b.log"
   [ $code = 0 ] || echo "BENCH $b:_exit_code_$code - - - FAIL" >>"$out/$b.log"
 done
@@ -66,6 +67,6 @@ for b in "${benches[@]}"; do
     [ "$pass" = FAIL ] && failed=$((failed + 1))
   done < <(grep '^BENCH ' "$out/$b.log")
 done
-echo
+echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
 [ $failed = 0 ] && echo "every figure within its goal" || echo "$failed figure(s) miss their goal"
 exit 0
