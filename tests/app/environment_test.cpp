@@ -196,7 +196,7 @@ TEST_F(Environment, NoSoundFont)
 struct Screen {
     const char* name;
     int width, height;
-    double dpr;
+    double scale;
 };
 
 void PrintTo(const Screen& s, std::ostream* os)
@@ -213,10 +213,11 @@ TEST_P(Screens, ProgramComesUp)
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2,
-        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
-                   .arg(s.width).arg(s.height).arg(s.dpr).toUtf8());
+        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(s.width).arg(s.height).toUtf8());
     file.close();
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    m_env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(s.scale));
     expectHealthy(start(m_program, m_env));
 }
 
