@@ -48,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MelodyModel model(italian);
     check(model.SplitMelody(melody.NoteString, melody.NoteRitString, melody.NoteAtValString)
           == MelodyModel::SplitResult::Ok);
+    // The model keeps the lists as they came, so a save after the load writes them back.
+    check(model.NoteString() == melody.NoteString && model.NoteRitString() == melody.NoteRitString
+          && model.NoteAtValString() == melody.NoteAtValString);
     for (int i = 0; i < model.Nt(); ++i) {
         (void)model.pitchAt(i);
         (void)model.durationAt(i);
