@@ -42,21 +42,27 @@ if ! pactl info >/dev/null 2>&1 && command -v pulseaudio >/dev/null; then
   for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
+# A benchmark with arguments is given as one word: "playback_bench --server".
 if [ $# -gt 0 ]; then benches=("$@"); else
   benches=()
   for f in "$out"/*; do [ -f "$f" ] && [ -x "$f" ] && benches+=("$(basename "$f")"); done
+  # The player once more into the sound server, its onsets found in the recorded monitor.
+  if pactl info >/dev/null 2>&1 && [ -x "$out/playback_bench" ]; then benches+=("playback_bench --server"); fi
 fi
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), \
 $(awk '/MemTotal/ {printf "%.0f GB", $2/1048576}' /proc/meminfo); display ${DISPLAY:-offscreen}; \
 sound server $(pactl info 2>/dev/null | sed -n 's/^Server Name: //p' | head -1)${PULSE_SERVER:+ (private null sink)}; \
 load average at the start $(cut -d' ' -f1-3 /proc/loadavg)"
 failed=0
+log() { echo "$out/${1// /}.log"; }
 for b in "${benches[@]}"; do
   echo "running $b ..." >&2
   code=0
-  timeout 1800 "$out/$b" >"$out/$b.log" 2>&1 || code=$?
-  grep -q '^BENCH ' "$out/$b.log" || echo "BENCH $b:_no_figures - - - $([ $code = 0 ] && echo - || echo FAIL)" >>"$out/$b.log"
-  [ $code = 0 ] || echo "BENCH $b:_exit_code_$code - - - FAIL" >>"$out/$b.log"
+  read -r -a command <<<"$b"
+  timeout 1800 "$out/${command[0]}" "${command[@]:1}" >"$(log "$b")" 2>&1 || code=$?
+  name=${b// /_}
+  grep -q '^BENCH ' "$(log "$b")" || echo "BENCH $name:_no_figures - - - $([ $code = 0 ] && echo - || echo FAIL)" >>"$(log "$b")"
+  [ $code = 0 ] || echo "BENCH $name:_exit_code_$code - - - FAIL" >>"$(log "$b")"
 done
 printf '\n| %-50s | %10s | %-7s | %-8s | %-4s |\n' figure value unit goal pass
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..52})" "$(printf -- '-%.0s' {1..12})" \
@@ -65,7 +71,7 @@ for b in "${benches[@]}"; do
   while read -r _ name value unit goal pass; do
     printf '| %-50s | %10s | %-7s | %-8s | %-4s |\n' "${name//_/ }" "$value" "$unit" "$goal" "$pass"
     [ "$pass" = FAIL ] && failed=$((failed + 1))
-  done < <(grep '^BENCH ' "$out/$b.log")
+  done < <(grep '^BENCH ' "$(log "$b")")
 done
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
 [ $failed = 0 ] && echo "every figure within its goal" || echo "$failed figure(s) miss their goal"
