@@ -1,5 +1,6 @@
 #include "apppaths.h"
 #include "clock.h"
+#include "exportcommand.h"
 #include "funzionimm.h"
 #include "helpsystem.h"
 #include "mainwindow.h"
@@ -8,10 +9,24 @@
 #include "systemsound.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
 {
+    // An export from the command line opens no window and needs no display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (ExportCommand::requested(arguments)) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Pentaro"));
+            QTextStream errors(stderr);
+            return ExportCommand::run(arguments, errors);
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pentaro"));
     QApplication::setOrganizationName(QStringLiteral("Pentaro"));
