@@ -5,6 +5,8 @@
 #include "helpsystem.h"
 #include "mainwindow.h"
 #include "messageservice.h"
+#include "midiinput.h"
+#include "rtmididevices.h"
 #include "settings.h"
 #include "systemsound.h"
 
@@ -39,6 +41,10 @@ int main(int argc, char** argv)
     Settings settings;
     AppPaths::libraryFolder();  // the melody library exists from the first run on
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
+    RtMidiInputPorts inputPorts;
+    MidiInput input(inputPorts);
+    mm.setMidiInput(&input);
+    input.start();
 
     HelpSystem help(AppPaths::helpFolder());
     MainWindow window(mm, help, AppPaths::soundFolder());

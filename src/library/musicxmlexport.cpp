@@ -4,7 +4,6 @@
 #include "instruments.h"
 #include "pitch.h"
 
-#include <QCoreApplication>
 #include <QXmlStreamWriter>
 
 #include <array>
@@ -61,16 +60,11 @@ struct Spelling {
     int octave;
 };
 
-// As the names line spells the key: "Do#" is C sharp.
+// As the names line spells the key: sharps only, "Do#" is C sharp.
 Spelling spellingOf(int key)
 {
-    QString name = chromaticName(key);
-    const bool sharp = name.endsWith(QLatin1Char('#'));
-    if (sharp)
-        name.chop(1);
-    int number = 1;
-    while (number < 7 && naturalNameMixed(number) != name)
-        ++number;
+    const bool sharp = naturalNumberOfKey(key) == 0;
+    const int number = naturalNumberOfKey(sharp ? key - 1 : key);
     return {naturalName(number, NamingStyle::Letters), sharp ? 1 : 0, key / 12 - 1};
 }
 
@@ -301,8 +295,7 @@ QByteArray encode(const MelodyFile& file, const QString& title)
     }
     x.writeStartElement(QStringLiteral("identification"));
     x.writeStartElement(QStringLiteral("encoding"));
-    x.writeTextElement(QStringLiteral("software"),
-                       QStringLiteral("Pentaro %1").arg(QCoreApplication::applicationVersion()).trimmed());
+    x.writeTextElement(QStringLiteral("software"), QStringLiteral("Pentaro"));
     x.writeEndElement();
     x.writeEndElement();
 
