@@ -9,6 +9,7 @@
 #include "rtmididevices.h"
 #include "settings.h"
 #include "systemsound.h"
+#include "textformat.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Pentaro"));
     // The answer buttons are told apart by colour; Fusion paints button colours everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useProgramLocale();
 
     SystemClock clock;
     QtMessageService messages;
