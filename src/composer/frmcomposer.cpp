@@ -11,6 +11,7 @@
 #include "helptopics.h"
 #include "instruments.h"
 #include "messageservice.h"
+#include "midiinput.h"
 #include "noteentry.h"
 #include "pianokeyboard.h"
 #include "settings.h"
@@ -96,6 +97,10 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent)
     m_keys.setScope(this);
     connect(&m_keys, &PhysicalKeyState::pressed, this, &FrmComposer::physicalPressed);
     connect(&m_keys, &PhysicalKeyState::released, this, &FrmComposer::physicalReleased);
+    // A MIDI keyboard's key acts as the on-screen key: it sounds and becomes the active note.
+    m_midiNotes = new MidiKeyboardNotes(
+        mm.midiInput(), this, [this](int key, int velocity) { playKey(key - 36, velocity); },
+        [this](int key) { keyReleased(key - 36); });
     m_arrows = std::make_unique<RangeArrows>(m_mm.clock(), rangeFields(), [this](int arrow) {
         if (arrow < 2)
             m_lblNini->setText(QString::number(m_model.Nini + 1));
@@ -927,8 +932,13 @@ void FrmComposer::HighlightNote(int note, bool on)
 
 void FrmComposer::keyPressed(int key)
 {
+    playKey(key, 90);
+}
+
+void FrmComposer::playKey(int key, int velocity)
+{
     HighlightKey(key, true);
-    m_mm.NoteOn(1, qint16(36 + key), 90);
+    m_mm.NoteOn(1, qint16(36 + key), qint16(velocity));
     if (m_entry.SelectedAttribute != EntryState::Tie) {
         m_entry.ActiveNote = qint16(36 + key);
         m_lblActNote->setText(nn(m_entry.ActiveNote));

@@ -16,6 +16,7 @@
 class ClickLabel;
 class FunzioniMM;
 class HelpService;
+class MidiKeyboardNotes;
 class PianoKeyboard;
 class QAction;
 class QCheckBox;
@@ -130,6 +131,8 @@ private:
     void physicalPressed(PhysicalKey key);
     void physicalReleased(PhysicalKey key);
     void keyPressed(int key);
+    // The key pressed with a velocity of its own (a MIDI keyboard's).
+    void playKey(int key, int velocity);
     void keyReleased(int key);
     void keyDoubleClicked(int key);
     void changeKeyboardBase();
@@ -224,6 +227,7 @@ private:
 
     PlaybackEngine m_player;
     PhysicalKeyState m_keys;
+    MidiKeyboardNotes* m_midiNotes = nullptr;
     std::unique_ptr<RangeArrows> m_arrows;
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;

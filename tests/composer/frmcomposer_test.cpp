@@ -1,5 +1,7 @@
+#include "fakemidiports.h"
 #include "frmcomposer.h"
 #include "funzionimm.h"
+#include "midiinput.h"
 #include "pianokeyboard.h"
 #include "recordingsound.h"
 #include "staffruler.h"
@@ -576,6 +578,67 @@ TEST_F(Composer, ClosingIsRefusedWhilePlaying)
     EXPECT_TRUE(window->isVisible());
     window->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+}
+
+namespace {
+
+// A MIDI keyboard on the composer.
+struct MidiComposer : Composer {
+    FakeMidiPorts ports;
+    MidiInput input{ports};
+
+    void SetUp() override
+    {
+        ports.present = {QStringLiteral("K")};
+        input.start();
+        mm.setMidiInput(&input);
+        Composer::SetUp();
+    }
+    void play(int key, int velocity = 100)
+    {
+        ports.noteOn(QStringLiteral("K"), key, velocity);
+        QCoreApplication::processEvents();
+    }
+    void lift(int key)
+    {
+        ports.noteOff(QStringLiteral("K"), key);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(MidiComposer, AKeyPlayedActsAsTheOnScreenKeyAndAMelodyIsEnteredByPlaying)
+{
+    play(64, 80);
+    EXPECT_TRUE(keyboard()->isKeyLit(28));
+    EXPECT_EQ(text("lblActNote"), "Mi");
+    lift(64);
+    EXPECT_FALSE(keyboard()->isKeyLit(28));
+    click(QStringLiteral("cmdInsNota"));
+    play(67);
+    lift(67);
+    click(QStringLiteral("cmdSimbNote1"));
+    click(QStringLiteral("cmdInsNota"));
+    EXPECT_EQ(window->model().NoteString(), "64;67;");
+    EXPECT_EQ(window->model().NoteRitString(), "1;2;");
+    EXPECT_EQ(notes(), (QStringList{"on 64 80", "off 64", "on 67 100", "off 67"}));
+    // F6 steps on from the key played last, as after the mouse.
+    EXPECT_EQ(window->LastKeyIndex, 31);
+}
+
+TEST_F(MidiComposer, TheTieKeepsTheActiveNoteAndClosingEndsAHeldNote)
+{
+    play(60);
+    lift(60);
+    click(QStringLiteral("cmdAttrNota2"));
+    play(72);
+    EXPECT_EQ(text("lblActNote"), "Do");
+    EXPECT_EQ(window->entry().ActiveNote, 60);
+    window->close();
+    EXPECT_EQ(notes().last(), "off 72");
+    lift(72);
+    EXPECT_EQ(notes().count(QStringLiteral("off 72")), 1);
 }
 
 }
