@@ -4,6 +4,7 @@
 #include "apppaths.h"
 #include "buttoncolour.h"
 #include "clock.h"
+#include "exportedmelody.h"
 #include "glyphbutton.h"
 #include "funzionimm.h"
 #include "helpkey.h"
@@ -451,6 +452,11 @@ void FrmComposer::buildMenus()
     addItem(file, QStringLiteral("Salva su dischetto A:"), "mnuSalvaA");
     addItem(file, QStringLiteral("Copia da dischetto A:"), "mnuCopyFromA");
     file->addSeparator();
+    connect(addItem(file, QStringLiteral("Esporta MIDI ..."), "mnuEsportaMidi"), &QAction::triggered, this,
+            [this] { exportMelody(true); });
+    connect(addItem(file, QStringLiteral("Esporta MusicXML ..."), "mnuEsportaMusicXml"), &QAction::triggered, this,
+            [this] { exportMelody(false); });
+    file->addSeparator();
     connect(addItem(file, QStringLiteral("Chiudi"), "mnuChiudi", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
 
@@ -483,6 +489,30 @@ void FrmComposer::buildMenus()
     for (const char* name : {"mnuApri", "mnuSalva", "mnuSaveAs", "mnuSalvaA", "mnuCopyFromA", "mnuApriCont",
                              "mnuSalvaCont", "mnuSaveAsCont"})
         m_actions.at(QString::fromLatin1(name))->setEnabled(false);
+}
+
+void FrmComposer::exportMelody(bool midi)
+{
+    if (m_model.isEmpty())
+        return;
+    const QString extension = midi ? QStringLiteral(".mid") : QStringLiteral(".musicxml");
+    QString path = m_mm.messages().chooseFileToWrite(
+        midi ? QStringLiteral("Esporta MIDI") : QStringLiteral("Esporta MusicXML"),
+        m_mm.settings().MelodyFolder + QStringLiteral("melodia") + extension,
+        midi ? QStringLiteral("File MIDI (*.mid)") : QStringLiteral("MusicXML (*.musicxml)"));
+    if (path.isEmpty())
+        return;
+    const std::optional<MelodyExport::Format> format = MelodyExport::formatOf(path);
+    if (format != (midi ? MelodyExport::Format::Midi : MelodyExport::Format::MusicXml))
+        path += extension;
+    MelodyFile melody;
+    melody.NoteString = m_model.NoteString();
+    melody.NoteRitString = m_model.NoteRitString();
+    melody.NoteAtValString = m_model.NoteAtValString();
+    melody.Tempo = m_model.Tempo;
+    melody.Instrument = m_mm.settings().Instrument;
+    if (const FileError error = MelodyExport::write(melody, path))
+        m_mm.messages().inform(error.message());
 }
 
 void FrmComposer::load()

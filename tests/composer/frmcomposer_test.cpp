@@ -1,6 +1,7 @@
 #include "fakemidiports.h"
 #include "frmcomposer.h"
 #include "funzionimm.h"
+#include "midiexport.h"
 #include "midiinput.h"
 #include "pianokeyboard.h"
 #include "recordingsound.h"
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -639,6 +642,46 @@ TEST_F(MidiComposer, TheTieKeepsTheActiveNoteAndClosingEndsAHeldNote)
     EXPECT_EQ(notes().last(), "off 72");
     lift(72);
     EXPECT_EQ(notes().count(QStringLiteral("off 72")), 1);
+}
+
+}
+
+namespace {
+
+TEST_F(Composer, ExportWritesTheMelodyInEitherFormatAndReportsAFailure)
+{
+    QTemporaryDir dir;
+    click(QStringLiteral("cmdSimbNote3"));
+    enter({60, 62});
+    settings.Instrument = 0;
+    messages.filesToWrite = {dir.filePath("prova"), dir.filePath("prova.musicxml"), dir.filePath("manca/x.mid")};
+    action(QStringLiteral("mnuEsportaMidi"))->trigger();
+    action(QStringLiteral("mnuEsportaMusicXml"))->trigger();
+    ASSERT_EQ(messages.fileChoosers.size(), 2);
+    EXPECT_TRUE(messages.fileChoosers[0].startsWith("Esporta MIDI|"));
+    EXPECT_TRUE(messages.fileChoosers[0].endsWith("melodia.mid|File MIDI (*.mid)"));
+    MelodyFile melody;
+    melody.NoteString = "60;62;";
+    melody.NoteRitString = window->model().NoteRitString();
+    melody.NoteAtValString = "n;n;";
+    melody.Tempo = 60;
+    melody.Instrument = 0;
+    QFile mid(dir.filePath("prova.mid"));
+    ASSERT_TRUE(mid.open(QIODevice::ReadOnly)) << "the extension is added";
+    EXPECT_EQ(mid.readAll(), MidiExport::encode(melody));
+    QFile xml(dir.filePath("prova.musicxml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<step>D</step>"));
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    action(QStringLiteral("mnuEsportaMidi"))->trigger();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], FileError{FileError::PathNotFound}.message());
+
+    // Nothing to export: no file is asked for.
+    click(QStringLiteral("cmdReset"));
+    action(QStringLiteral("mnuEsportaMusicXml"))->trigger();
+    EXPECT_EQ(messages.fileChoosers.size(), 3);
 }
 
 }
