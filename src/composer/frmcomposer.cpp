@@ -967,8 +967,9 @@ void FrmComposer::keyPressed(int key)
 
 void FrmComposer::playKey(int key, int velocity)
 {
-    HighlightKey(key, true);
+    // The sound first: the key's repaint must not delay it.
     m_mm.NoteOn(1, qint16(36 + key), qint16(velocity));
+    HighlightKey(key, true);
     if (m_entry.SelectedAttribute != EntryState::Tie) {
         m_entry.ActiveNote = qint16(36 + key);
         m_lblActNote->setText(nn(m_entry.ActiveNote));
