@@ -539,6 +539,24 @@ TEST_F(Composer, TranspositionAcceptedAndRefused)
     EXPECT_EQ(text("lblSemitoni"), "0");
 }
 
+TEST_F(Composer, EditsDuringANoteWaitForItsEnd)
+{
+    enter({60, 62, 64});
+    sound.clear();
+    // Halfway through the first note: transpose a semitone up and take back the last event.
+    clock.at(clock.now() + 0.5, [&] {
+        click("lblIDs1");
+        click("lblSemitoni");
+        EXPECT_EQ(window->model().NoteString(), "60;62;64;") << "not before the note ends";
+        click("cmdInsPausa");
+    });
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{60, 63, 65}));
+    EXPECT_EQ(window->model().NoteString(), "61;63;65;00;");
+    const auto messages = sound.messages();
+    EXPECT_NEAR(messages[2].stamp - messages[0].stamp, 1.0, 1e-9) << "the second note keeps its time";
+}
+
 TEST_F(Composer, InstrumentsAndSpeed)
 {
     action("mnuPiano")->trigger();
