@@ -1,11 +1,11 @@
 #include "frmcomposer.h"
 
-#include "clicklabel.h"
 #include "apppaths.h"
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "clock.h"
-#include "glyphbutton.h"
 #include "funzionimm.h"
+#include "glyphbutton.h"
 #include "helpkey.h"
 #include "helpservice.h"
 #include "helptopics.h"
@@ -18,10 +18,10 @@
 #include "stepediting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,29 +54,6 @@ constexpr int kAttributeX[6] = {3015, 3390, 4485, 4845, 3765, 4125};
 
 const QColor kStartNormalColour(0xD4, 0xD0, 0xC8);
 const QColor kAttributeStartColour(0xE0, 0xE0, 0xE0);
-
-bool isBlackKeyNote(int note)
-{
-    switch (note % 12) {
-    case 1: case 3: case 6: case 8: case 10:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Computer keys as a piano keyboard, by the key codes of an Italian keyboard: the note is
-// KeyboardBase plus the offset.
-struct NoteKey {
-    int code;
-    int offset;
-};
-constexpr NoteKey kNoteKeys[] = {
-    {90, 0},  {83, 1},  {88, 2},  {68, 3},   {67, 4},   {86, 5},   {71, 6},  {66, 7},  {72, 8},  {78, 9},
-    {74, 10}, {77, 11}, {188, 12}, {76, 13}, {190, 14}, {192, 15}, {189, 16}, {81, 12}, {50, 13}, {87, 14},
-    {51, 15}, {69, 16}, {82, 17}, {53, 18},  {84, 19},  {54, 20},  {89, 21},  {55, 22}, {85, 23}, {73, 24},
-    {57, 25}, {79, 26}, {48, 27}, {80, 28},  {186, 29}, {221, 30}, {187, 31}, {8, 32},
-};
 
 }
 
@@ -1020,7 +997,7 @@ void FrmComposer::MoveCursor(const QString& state, int code)
     } else {
         return;
     }
-    m_ruler->placeCursor(CursorStep, isBlackKeyNote(CursorNote));
+    m_ruler->placeCursor(CursorStep, PianoKeyboard::isBlackNote(CursorNote));
     m_cmdInsNota->setFocus();
     m_entry.ActiveNote = CursorNote;
     m_lblActNote->setText(nn(CursorNote));
@@ -1035,7 +1012,7 @@ void FrmComposer::MoveCursor(const QString& state, int code)
 
 void FrmComposer::AdjustCursorStep(int note, const QString& direction)
 {
-    const bool sharp = isBlackKeyNote(note);
+    const bool sharp = PianoKeyboard::isBlackNote(note);
     if (direction == u"su" && !sharp) {
         --CursorStep;
     } else if (direction == u"giu" && note >= 37 && note <= 95) {
