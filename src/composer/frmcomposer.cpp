@@ -11,6 +11,7 @@
 #include "helptopics.h"
 #include "instruments.h"
 #include "messageservice.h"
+#include "midiinput.h"
 #include "noteentry.h"
 #include "pianokeyboard.h"
 #include "settings.h"
@@ -79,6 +80,11 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent)
         else
             m_lblNfine->setText(QString::number(m_model.Nfine + 1));
     });
+
+    if (MidiInput* input = m_mm.midiInput()) {
+        connect(input, &MidiInput::noteOn, this, &FrmComposer::midiNoteOn);
+        connect(input, &MidiInput::noteOff, this, &FrmComposer::midiNoteOff);
+    }
 
     bindHelpKey(*this, m_help, HelpTopic::Composer);
 }
@@ -1096,6 +1102,31 @@ void FrmComposer::noteKeyUp(PhysicalKey key)
     m_mm.NoteOff(1, qint16(note));
     HighlightNote(note, false);
     m_img2->update();
+}
+
+// A MIDI keyboard plays like the computer keys: it sounds at its own velocity and, within
+// the five octaves, chooses the active note.
+void FrmComposer::midiNoteOn(int key, int velocity)
+{
+    if (!isActiveWindow())
+        return;
+    m_mm.NoteOn(1, qint16(key), qint16(velocity));
+    m_midiHeld.insert(key);
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, true);
+        m_img2->update();
+    }
+}
+
+void FrmComposer::midiNoteOff(int key)
+{
+    if (!m_midiHeld.erase(key))
+        return;
+    m_mm.NoteOff(1, qint16(key));
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, false);
+        m_img2->update();
+    }
 }
 
 void FrmComposer::releaseHeldKeys()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class ClickLabel;
 class FunzioniMM;
@@ -136,6 +137,8 @@ private:
     void noteKeyDown(PhysicalKey key, int offset);
     void noteKeyUp(PhysicalKey key);
     void releaseHeldKeys();
+    void midiNoteOn(int key, int velocity);
+    void midiNoteOff(int key);
 
     // Playback controls; the engine sounds the range.
     void cmdPlayClicked();
@@ -227,4 +230,5 @@ private:
     std::unique_ptr<RangeArrows> m_arrows;
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;
+    std::set<int> m_midiHeld;
 };

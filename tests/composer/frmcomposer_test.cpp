@@ -1,4 +1,6 @@
+#include "fakemidiports.h"
 #include "frmcomposer.h"
+#include "midiinput.h"
 #include "funzionimm.h"
 #include "pianokeyboard.h"
 #include "recordingsound.h"
@@ -555,6 +557,38 @@ TEST_F(Composer, EditsDuringANoteWaitForItsEnd)
     EXPECT_EQ(window->model().NoteString(), "61;63;65;00;");
     const auto messages = sound.messages();
     EXPECT_NEAR(messages[2].stamp - messages[0].stamp, 1.0, 1e-9) << "the second note keeps its time";
+}
+
+TEST_F(Composer, AMidiKeyboardChoosesTheNote)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("K")};
+    MidiInput input(ports);
+    mm.setMidiInput(&input);
+    input.start();
+    window->close();
+    window = std::make_unique<FrmComposer>(mm, help);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+
+    ports.noteOn(QStringLiteral("K"), 67, 80);
+    QApplication::processEvents();
+    EXPECT_EQ(notes(), QStringList{"on 67 80"});
+    EXPECT_TRUE(keyboard()->isKeyLit(31));
+    EXPECT_EQ(text("lblActNote"), "Sol");
+    ports.noteOff(QStringLiteral("K"), 67);
+    // Beyond the five octaves a key sounds but is not a note to write.
+    ports.noteOn(QStringLiteral("K"), 100, 64);
+    ports.noteOff(QStringLiteral("K"), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(notes(), (QStringList{"on 67 80", "off 67", "on 100 64", "off 100"}));
+    EXPECT_FALSE(keyboard()->isKeyLit(31));
+    click("cmdInsNota");
+    EXPECT_EQ(window->model().NoteString(), "67;");
+    window->close();
+    mm.setMidiInput(nullptr);
 }
 
 TEST_F(Composer, InstrumentsAndSpeed)
