@@ -108,7 +108,7 @@ QPushButton* FrmComposer::button(const QString& caption, const char* name, int x
 }
 
 ClickLabel* FrmComposer::clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
-                                      const QString& tip)
+                                    const QString& tip)
 {
     auto* l = new ClickLabel(caption, m_canvas);
     l->setObjectName(name);
@@ -326,7 +326,8 @@ void FrmComposer::buildControls()
     }
     for (int i = 0; i < 2; ++i) {
         m_lblStep[size_t(i)]->setFont(bold);
-        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this, [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
+        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this,
+                [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
     }
 
     m_cmdAddBm = button(QStringLiteral("M.R."), "cmdAddBm", 705, 3390, 525, 255,
@@ -367,7 +368,8 @@ void FrmComposer::buildControls()
     m_lblNoteString = label({}, "lblNoteString", 2190, 3405, 2220, 255, QStringLiteral("Ultime note inserite"));
     m_lblNoteString->setAlignment(Qt::AlignCenter);
 
-    m_cmdCanc = button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
+    m_cmdCanc =
+        button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
     connect(m_cmdCanc, &QPushButton::clicked, this, [this] { atBoundary([this] { cancClicked(); }); });
     m_cmdReset = button(QStringLiteral("Reset"), "cmdReset", 5955, 3390, 585, 285,
                         QStringLiteral("Cancella l'intera sequenza"));
@@ -846,7 +848,8 @@ void FrmComposer::Transpose()
     if (m_model.transpose(Semitoni))
         ShowNoteNames();
     else
-        m_mm.messages().inform(QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
+        m_mm.messages().inform(
+            QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
     Semitoni = 0;
     m_lblSemitoni->setText(QStringLiteral("0"));
     m_cmdPlay->setFocus();
@@ -1007,6 +1010,7 @@ void FrmComposer::MoveCursor(const QString& state, int code)
     m_cmdInsNota->setFocus();
     m_entry.ActiveNote = CursorNote;
     m_lblActNote->setText(nn(CursorNote));
+    m_lblActNote->repaint();
     const qint16 note = m_entry.ActiveNote;
     HighlightKey(note - 36, true);
     m_mm.NoteOn(1, note, 100);

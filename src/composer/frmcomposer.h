@@ -39,7 +39,7 @@ class StaffRuler;
 class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView {
     Q_OBJECT
 public:
-        static inline const QColor kHighlightColour{10, 254, 10};
+    static inline const QColor kHighlightColour{10, 254, 10};
 
     FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent = nullptr);
     ~FrmComposer() override;
@@ -62,6 +62,7 @@ public:
     qint16 KeyboardBase = 48;
     // The on-screen key last released by the mouse or a step key; 70 = none yet.
     qint16 LastKeyIndex = 70;
+    // Set when the window unloads: from then on its keys are no longer listened to.
     bool StopPolling = false;
     qint16 Semitoni = 0;
 
@@ -106,7 +107,7 @@ private:
     QPushButton* button(const QString& caption, const char* name, int x, int y, int w, int h,
                         const QString& tip = {});
     ClickLabel* clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
-                             const QString& tip = {});
+                           const QString& tip = {});
     QLabel* label(const QString& caption, const char* name, int x, int y, int w, int h, const QString& tip = {});
     void place(QWidget* w, int x, int y, int width, int height);
 

@@ -160,7 +160,8 @@ TEST_F(Composer, ControlsCarryTheirCaptionsAndTooltips)
         EXPECT_EQ(text(name), QString::fromUtf8(r.caption)) << r.name;
         EXPECT_EQ(find(name)->toolTip(), QString::fromUtf8(r.tip)) << r.name;
     }
-    const char* const symbols[] = {"Semibreve", "Minima", "Semiminima", "Croma", "Semicroma", "Biscroma", "Semibiscroma"};
+    const char* const symbols[] = {"Semibreve", "Minima",   "Semiminima",  "Croma",
+                                   "Semicroma", "Biscroma", "Semibiscroma"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(find(QStringLiteral("cmdSimbNote%1").arg(i))->toolTip(), QString::fromLatin1(symbols[i]));
     const char* const attributes[] = {"Punto", "Staccato", "Legato con la nota precedente", "Terzina", "Tenuto",
@@ -536,7 +537,8 @@ TEST_F(Composer, TranspositionAcceptedAndRefused)
     click("lblIDs0");
     click("lblIDs0");
     click("lblSemitoni");
-    EXPECT_EQ(messages.texts, QStringList{"Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"});
+    EXPECT_EQ(messages.texts,
+              QStringList{"Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"});
     EXPECT_EQ(window->model().NoteString(), "38;40;00;42;");
     EXPECT_EQ(text("lblSemitoni"), "0");
 }
