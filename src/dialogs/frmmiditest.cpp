@@ -6,7 +6,6 @@
 #include "helptopics.h"
 #include "midioutput.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
