@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "drillpanel.h"
 #include "frmabout.h"
+#include "frminto.h"
 #include "frmmiditest.h"
 #include "frmoptions.h"
 #include "funzionimm.h"
@@ -29,7 +30,6 @@
 namespace {
 // Items whose windows are not part of the program yet: shown, but never enabled.
 const std::set<QString> kNotYetAvailable = {
-    QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
     QStringLiteral("mnuComposer"),
 };
 }
@@ -107,11 +107,14 @@ void MainWindow::buildMenus()
     m_es->setObjectName(QStringLiteral("es"));
     addItem(m_es, QStringLiteral("Pentaro"), "mnuLettura");
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Intonazione"), "Intonazione", QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(addItem(m_es, QStringLiteral("Intonazione"), "Intonazione", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, [this] { openEarTraining(3, false, false); });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Riconoscimento intervallo"), "mnuRint", QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(addItem(m_es, QStringLiteral("Riconoscimento intervallo"), "mnuRint", QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, [this] { openEarTraining(5, true, false); });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T)),
+            &QAction::triggered, this, [this] { openEarTraining(7, false, true); });
     m_es->addSeparator();
     addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S));
     m_es->addSeparator();
@@ -195,6 +198,20 @@ void MainWindow::refreshActions()
         action->setEnabled(enabled);
     }
     m_cmdEsci->setEnabled(!locked && !m_introRunning);
+}
+
+void MainWindow::openEarTraining(qint32 mode, bool intervalDrill, bool chordDrill)
+{
+    Settings& s = m_mm.settings();
+    s.EarTrainingMode = mode;
+    if (intervalDrill)
+        s.RequestIntervalDrill = true;
+    if (chordDrill)
+        s.RequestChordDrill = true;
+    // Created at the first opening; it keeps its fields until the program ends.
+    if (!m_frmInto)
+        m_frmInto = new FrmInto(m_mm, m_helpService, this);
+    m_frmInto->exec();
 }
 
 void MainWindow::drillRunningChanged(bool running)

@@ -1,6 +1,7 @@
 #include "frmmiditest.h"
 
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helptopics.h"

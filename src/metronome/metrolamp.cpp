@@ -1,5 +1,4 @@
 #include "metrolamp.h"
-#include "buttoncolour.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -7,8 +7,8 @@
 
 class Clock;
 class FunzioniMM;
+class ClickLabel;
 class HelpService;
-class MetroClickLabel;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -78,12 +78,12 @@ private:
     QPushButton* m_cmdSSmetro;
     QScrollBar* m_tempo;
     QLabel* m_lblTempo;
-    MetroClickLabel* m_lblX12;
-    MetroClickLabel* m_lblTs;
+    ClickLabel* m_lblX12;
+    ClickLabel* m_lblTs;
     VolumeBar* m_volume;
     QLabel* m_label1;
     QPushButton* m_cmdSetup;
-    MetroClickLabel* m_lblCloseMetro;
+    ClickLabel* m_lblCloseMetro;
     std::array<QLabel*, 20> m_lamps{};
     quint64 m_runId = 0;
     bool m_loopActive = false;

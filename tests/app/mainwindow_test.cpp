@@ -1,5 +1,6 @@
 #include "drillpanel.h"
 #include "funzionimm.h"
+#include "frminto.h"
 #include "mainwindow.h"
 #include "metronomepanel.h"
 #include "recordingsound.h"
@@ -153,10 +154,50 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     QTest::mouseClick(button("Start"), Qt::LeftButton);
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
-    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer"})
+    for (const char* later : {"mnuComposer"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+TEST_F(MainWindowFixture, ExerciseItemsOpenTheEarTrainingWindowWithTheirRequest)
+{
+    activate();
+    const struct {
+        const char* item;
+        int mode;
+        bool interval;
+        bool chord;
+        const char* panel;
+    } cases[] = {
+        {"Intonazione", 3, false, false, nullptr},
+        {"mnuRint", 5, true, false, "FrmIntervalli"},
+        {"mnuRac", 7, false, true, "frmRacc"},
+        {"Intonazione", 3, false, false, nullptr},  // the flags were cleared at the close
+    };
+    for (const auto& c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            FrmInto* into = window->earTraining();
+            ASSERT_NE(into, nullptr);
+            seen = into->isVisible() && into->isModal();
+            EXPECT_EQ(into->helpTopic(), c.mode) << c.item;
+            EXPECT_EQ(settings.RequestIntervalDrill, c.interval) << c.item;
+            EXPECT_EQ(settings.RequestChordDrill, c.chord) << c.item;
+            for (const char* panel : {"FrmIntervalli", "frmRacc"})
+                EXPECT_EQ(into->findChild<QWidget*>(panel)->isVisible(), c.panel && QString(panel) == c.panel)
+                    << c.item << " " << panel;
+            into->close();
+        });
+        action(c.item)->trigger();
+        EXPECT_TRUE(seen) << c.item;
+        EXPECT_EQ(settings.EarTrainingMode, c.mode);
+        EXPECT_FALSE(settings.RequestIntervalDrill);
+        EXPECT_FALSE(settings.RequestChordDrill);
+    }
+    EXPECT_EQ(action("Intonazione")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(action("mnuRint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(action("mnuRac")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
 }
 
 TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
