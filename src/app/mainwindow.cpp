@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "drillpanel.h"
 #include "frmabout.h"
+#include "frmcomposer.h"
 #include "frminto.h"
 #include "frmmiditest.h"
 #include "frmoptions.h"
@@ -30,7 +31,6 @@
 namespace {
 // Items whose windows are not part of the program yet: shown, but never enabled.
 const std::set<QString> kNotYetAvailable = {
-    QStringLiteral("mnuComposer"),
 };
 }
 
@@ -116,7 +116,11 @@ void MainWindow::buildMenus()
     connect(addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T)),
             &QAction::triggered, this, [this] { openEarTraining(7, false, true); });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, [this] {
+                FrmComposer composer(m_mm, m_helpService, this);
+                composer.exec();
+            });
     m_es->addSeparator();
     connect(addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, [this] { FrmOptions(m_helpService, this).exec(); });

@@ -1,8 +1,9 @@
 #include "frmconfmetro.h"
+#include "buttoncolour.h"
 
-#include "clicklabel.h"
 #include "clock.h"
 #include "funzionimm.h"
+#include "clicklabel.h"
 #include "metronomeengine.h"
 #include "settings.h"
 

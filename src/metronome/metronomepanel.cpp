@@ -1,9 +1,10 @@
 #include "metronomepanel.h"
+#include "buttoncolour.h"
 
-#include "clicklabel.h"
 #include "clock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
+#include "clicklabel.h"
 #include "helpkey.h"
 #include "helptopics.h"
 #include "metrolamp.h"

@@ -142,7 +142,7 @@ TEST_F(MainWindowFixture, SoundStyleItems)
     EXPECT_TRUE(window->drill()->state().NoteSound);
 }
 
-TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
+TEST_F(MainWindowFixture, MenusAreLockedDuringARun)
 {
     activate();
     QTest::mouseClick(button("Start"), Qt::LeftButton);
@@ -154,8 +154,6 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     QTest::mouseClick(button("Start"), Qt::LeftButton);
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
-    for (const char* later : {"mnuComposer"})
-        EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
@@ -198,6 +196,21 @@ TEST_F(MainWindowFixture, ExerciseItemsOpenTheEarTrainingWindowWithTheirRequest)
     EXPECT_EQ(action("Intonazione")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(action("mnuRint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_EQ(action("mnuRac")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+}
+
+TEST_F(MainWindowFixture, ComposerOpensModallyWithAnEmptyMelody)
+{
+    activate();
+    ASSERT_TRUE(action("mnuComposer")->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        seen = modal->objectName() + u'|' + modal->windowTitle();
+        modal->close();
+    });
+    action("mnuComposer")->trigger();
+    EXPECT_EQ(seen, "frmComposer|Composizione melodie");
 }
 
 TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
