@@ -112,6 +112,23 @@ TEST_F(WindowFixture, IntervalDrillFromOpeningToStop)
     EXPECT_TRUE(window->keyboard()->isKeyLit(36));
     EXPECT_EQ(sent().back(), on(0, 72));
 
+    QTest::mousePress(child("LblSemi5"), Qt::LeftButton);
+    EXPECT_FALSE(child("LblSemi5")->autoFillBackground()) << "the number's background goes while held";
+    QTest::mouseRelease(child("LblSemi5"), Qt::LeftButton);
+    EXPECT_TRUE(child("LblSemi5")->autoFillBackground());
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    for (int i = 1; i < 14; ++i)
+        EXPECT_EQ(child(QStringLiteral("Il%1").arg(i))->toolTip(), "Intervallo escluso") << i;
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    EXPECT_EQ(child("Il1")->toolTip(), "Intervallo disponibile");
+    EXPECT_EQ(child("Il0")->toolTip(), "Intervallo disponibile");
+    click("lblModo");
+    EXPECT_EQ(text("lblModo"), "/");
+    click("Label7");
+    EXPECT_EQ(text("lblModo"), "/ :");
+    EXPECT_EQ(child("lblModo")->toolTip(), "Suona intervallo melodico e armonico");
+    click("lblModo");
+    EXPECT_EQ(text("lblModo"), ":");
     click("Il3");
     EXPECT_EQ(child("Il3")->toolTip(), "Intervallo escluso");
     EXPECT_EQ(child("Il3")->palette().color(QPalette::Window), QColor(255, 0, 0));
