@@ -149,8 +149,11 @@ TEST_F(WindowFixture, IntervalDrillFromOpeningToStop)
     window->close();
     EXPECT_TRUE(window->isVisible());
     click("CmdIntStart");
+    click("LblSemi4");  // an example left sounding is silenced by the close
+    sound.clear();
     window->close();
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(sent(), (std::vector<Sent>{off(0, 36), off(0, 60), off(0, 64)}));
 
     open(3);  // reopened from "Intonazione": the note drill, exclusions cleared
     EXPECT_FALSE(shown("FrmIntervalli"));
@@ -275,7 +278,7 @@ TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
     sound.clear();
     press(Qt::Key_Igrave);
     window->close();
-    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 78), off(0, 78)}));
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 78), off(0, 78), off(0, 36)}));
 }
 
 TEST_F(WindowFixture, InstrumentMenuAndPanel)
