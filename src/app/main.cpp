@@ -6,6 +6,7 @@
 #include "messageservice.h"
 #include "settings.h"
 #include "systemsound.h"
+#include "textformat.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Pentaro"));
     // The answer buttons are told apart by colour; Fusion paints button colours everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useProgramLocale();
 
     SystemClock clock;
     QtMessageService messages;

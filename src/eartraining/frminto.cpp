@@ -1,5 +1,6 @@
 #include "frminto.h"
 
+#include "buttoncolour.h"
 #include "clicklabel.h"
 #include "funzionimm.h"
 #include "helpkey.h"

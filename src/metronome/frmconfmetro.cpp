@@ -1,4 +1,5 @@
 #include "frmconfmetro.h"
+#include "buttoncolour.h"
 
 #include "clock.h"
 #include "funzionimm.h"

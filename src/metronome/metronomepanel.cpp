@@ -1,9 +1,12 @@
 #include "metronomepanel.h"
+#include "buttoncolour.h"
 
 #include "clock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
 #include "clicklabel.h"
+#include "helpkey.h"
+#include "helptopics.h"
 #include "metrolamp.h"
 #include "metronomeengine.h"
 #include "settings.h"
@@ -380,5 +383,7 @@ void MetronomePanel::timeSignatureClicked()
 void MetronomePanel::openConfiguration()
 {
     FrmConfMetro dialog(m_s, m_mm, this);
+    if (m_help)
+        bindHelpKey(dialog, *m_help, HelpTopic::MetronomeSetup);
     dialog.exec();
 }

@@ -1,6 +1,8 @@
 #include "messageservice.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 void QtMessageService::inform(const QString& text, const QString& title)
@@ -12,4 +14,17 @@ bool QtMessageService::ask(const QString& text, const QString& title)
 {
     return QMessageBox::question(QApplication::activeWindow(), title, text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+QString QtMessageService::askText(const QString& prompt, const QString& title, const QString& initial)
+{
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? answer : QString();
+}
+
+QString QtMessageService::chooseFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
 }

@@ -56,17 +56,3 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     if (click)
         emit clicked();
 }
-
-void setBackgroundColour(QWidget* widget, const QColor& colour)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::Button, colour);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
-}
-
-QColor backgroundColour(const QWidget* widget)
-{
-    return widget->palette().color(QPalette::Window);
-}

@@ -30,7 +30,3 @@ private:
     bool m_sunk = false;
     bool m_secondClickCounts = true;
 };
-
-// Fills the widget's background with a solid colour (lamps, coloured labels, buttons).
-void setBackgroundColour(QWidget* widget, const QColor& colour);
-QColor backgroundColour(const QWidget* widget);

@@ -142,7 +142,7 @@ TEST_F(MainWindowFixture, SoundStyleItems)
     EXPECT_TRUE(window->drill()->state().NoteSound);
 }
 
-TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
+TEST_F(MainWindowFixture, MenusAreLockedDuringARun)
 {
     activate();
     QTest::mouseClick(button("Start"), Qt::LeftButton);
@@ -154,8 +154,6 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     QTest::mouseClick(button("Start"), Qt::LeftButton);
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
-    for (const char* later : {"mnuComposer", "mnuPromemoria", "mnuMidiTest", "mnuVersione"})
-        EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
@@ -198,6 +196,21 @@ TEST_F(MainWindowFixture, ExerciseItemsOpenTheEarTrainingWindowWithTheirRequest)
     EXPECT_EQ(action("Intonazione")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(action("mnuRint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_EQ(action("mnuRac")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+}
+
+TEST_F(MainWindowFixture, ComposerOpensModallyWithAnEmptyMelody)
+{
+    activate();
+    ASSERT_TRUE(action("mnuComposer")->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        seen = modal->objectName() + u'|' + modal->windowTitle();
+        modal->close();
+    });
+    action("mnuComposer")->trigger();
+    EXPECT_EQ(seen, "frmComposer|Composizione melodie");
 }
 
 TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
@@ -267,6 +280,39 @@ TEST_F(MainWindowFixture, F1AndAiutoOpenTheHelpAtTheWindowsTopic)
     action("mnuAiuto")->trigger();
     EXPECT_EQ(help.topics, (std::vector<int>{2, 8, 8, 2}));
     EXPECT_TRUE(action("mnuAiuto")->isEnabled());
+
+    help.topics.clear();
+    action("mnuMetro")->trigger();
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->activateWindow();
+            QApplication::processEvents();
+            QTest::keyClick(modal, Qt::Key_F1);
+            modal->close();
+        }
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdSetup"), Qt::LeftButton);
+    EXPECT_EQ(help.topics, (std::vector<int>{9})) << "the metronome's configuration";
+}
+
+TEST_F(MainWindowFixture, ReferenceMidiTestAndVersionOpenAsModalDialogs)
+{
+    activate();
+    for (const auto& [item, dialog] : std::vector<std::pair<const char*, const char*>>{
+             {"mnuPromemoria", "frmOptions"}, {"mnuMidiTest", "frmMidiTest"}, {"mnuVersione", "frmAbout"}}) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                modal->close();
+            }
+        });
+        ASSERT_TRUE(action(item)->isEnabled()) << item;
+        action(item)->trigger();
+        EXPECT_EQ(shown, dialog) << item;
+    }
+    EXPECT_EQ(action("mnuPromemoria")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_NE(settings.MidiOutHandle, 0) << "the MIDI test left the program on its first device";
 }
 
 TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)

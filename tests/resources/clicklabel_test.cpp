@@ -1,3 +1,4 @@
+#include "buttoncolour.h"
 #include "clicklabel.h"
 
 #include <QSignalSpy>

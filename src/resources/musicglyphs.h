@@ -24,3 +24,13 @@ MusicGlyphs drawnMusicGlyphs();
 
 // Loaded once, from the default font or drawn.
 const MusicGlyphs& musicGlyphs();
+
+// Note values from the whole note (0) to the sixty-fourth (6), stem up, in spaces with y
+// down; only their shape matters, callers fit the bounding box where they draw.
+QPainterPath noteValueGlyph(int index, const QString& fontFile);
+QPainterPath drawnNoteValueGlyph(int index);
+const QPainterPath& noteValueGlyph(int index);
+// Any other symbol of the default music font (notes, rests, accidentals), in spaces, x
+// from the glyph's left edge and y down from the font's baseline; empty when the font
+// is missing or lacks it.
+QPainterPath musicSymbol(char32_t codePoint);
