@@ -224,6 +224,19 @@ TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
     EXPECT_EQ(wrongDuring, "0") << "the click waits for the end of the sequence";
     EXPECT_EQ(text("txtRerrate"), "1");
     EXPECT_NEAR(clock.now() - t0, 2.2, 1e-9);
+
+    // The same through the window system, which hands the click to the window first.
+    const double t1 = clock.now();
+    clock.at(t1 + 0.5, [&] {
+        PianoKeyboard* k = window->keyboard();
+        const QPoint at = k->mapTo(window.get(), k->keyArea(30).center().toPoint());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    });
+    clock.at(t1 + 1.0, [&] { wrongDuring = text("txtRerrate"); });
+    clickKey(settings.CurrentNote);
+    EXPECT_EQ(wrongDuring, "1");
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(text("txtRerrate"), "2");
 }
 
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
