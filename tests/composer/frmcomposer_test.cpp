@@ -645,6 +645,21 @@ TEST_F(Composer, RipetiRepeatsAndTheCountDoubleClickTogglesCka)
     EXPECT_FALSE(window->player().Cka());
 }
 
+TEST_F(Composer, ResetDuringPlaybackWaitsForTheNoteThenStopsAndClears)
+{
+    enter({60, 62, 64});
+    sound.clear();
+    const double t0 = clock.now();
+    clock.at(t0 + 0.5, [&] { click("cmdReset"); });
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), QList<int>{60});
+    EXPECT_NEAR(clock.now() - t0, 1.0, 1e-9);
+    EXPECT_TRUE(window->model().isEmpty());
+    EXPECT_EQ(text("cmdPlay"), "Play");
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(text("lblNt"), "");
+}
+
 TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)
 {
     enter({60});
