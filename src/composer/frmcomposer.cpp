@@ -357,10 +357,16 @@ void FrmComposer::buildControls()
     }
     for (int k = 0; k < 4; ++k) {
         connect(m_lblid[size_t(k)], &ClickLabel::pressed, this, [this, k] {
-            if (!m_arrows->MouseD())
-                m_arrows->press(k);
+            // The arrows' loop holds the thread while the button is down: during a note it
+            // starts at the next boundary, and only if the button is still held then.
+            m_heldArrow = k;
+            atBoundary([this, k] {
+                if (m_heldArrow == k && !m_arrows->MouseD())
+                    m_arrows->press(k);
+            });
         });
         connect(m_lblid[size_t(k)], &ClickLabel::released, this, [this] {
+            m_heldArrow = -1;
             m_arrows->release();
             m_cmdPlay->setFocus();
         });

@@ -229,6 +229,7 @@ private:
     PlaybackEngine m_player;
     PhysicalKeyState m_keys;
     std::unique_ptr<RangeArrows> m_arrows;
+    int m_heldArrow = -1;   // the range arrow whose button is down, -1 for none
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;
     std::set<int> m_midiHeld;

@@ -632,4 +632,96 @@ TEST_F(Composer, ClosingIsRefusedWhilePlaying)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(Composer, RangeBoxesAndHeldArrowsSetWhatPlays)
+{
+    enter({60, 62, 64, 65});
+    auto* start = find<QLineEdit>("lblNini");
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "2");
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(window->model().Nini, 1);
+    EXPECT_TRUE(find("cmdPlay")->hasFocus());
+    auto* end = find<QLineEdit>("lblNfine");
+    end->setFocus();
+    end->selectAll();
+    QTest::keyClicks(end, "9");
+    QTest::keyClick(end, Qt::Key_Return);
+    EXPECT_EQ(text("lblNfine"), "4");
+
+    // Held for 0.35 s the end arrow steps twice, at 0.1 and 0.3 s, but keeps two events.
+    clock.at(clock.now() + 0.35, [&] { QTest::mouseRelease(find("lblid2"), Qt::LeftButton); });
+    QTest::mousePress(find("lblid2"), Qt::LeftButton);
+    EXPECT_EQ(window->model().Nfine, 2);
+    EXPECT_EQ(text("lblNfine"), "3");
+    sound.clear();
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{62, 64}));
+}
+
+TEST_F(Composer, StopDuringALongNoteLetsItFinish)
+{
+    click("cmdSimbNote0");
+    enter({60});
+    click("cmdSimbNote2");
+    enter({62, 64, 65});
+    sound.clear();
+    const double t0 = clock.now();
+    // Given a whole note sounding, an arrow pressed and released inside it changes nothing...
+    clock.at(t0 + 1.0, [&] { QTest::mousePress(find("lblid1"), Qt::LeftButton); });
+    clock.at(t0 + 1.2, [&] { QTest::mouseRelease(find("lblid1"), Qt::LeftButton); });
+    // ...Stop acts at the note's end, and an arrow held over that end steps from there.
+    clock.at(t0 + 1.5, [&] { click("cmdPlay"); });
+    clock.at(t0 + 3.5, [&] { QTest::mousePress(find("lblid1"), Qt::LeftButton); });
+    clock.at(t0 + 4.35, [&] { QTest::mouseRelease(find("lblid1"), Qt::LeftButton); });
+    click("cmdPlay");
+    EXPECT_EQ(notes(), (QStringList{"on 60 100", "off 60"}));
+    EXPECT_NEAR(sound.messages().back().time - t0, 3.97, 1e-9);
+    EXPECT_EQ(text("cmdPlay"), "Play");
+    EXPECT_EQ(text("lblNe"), "");
+    EXPECT_EQ(text("lblPnn"), "");
+    EXPECT_EQ(window->model().Nini, 2);
+    EXPECT_EQ(text("lblNini"), "3");
+}
+
+TEST_F(Composer, RipetiRepeatsAndTheCountDoubleClickTogglesCka)
+{
+    enter({60, 62});
+    QTest::mouseDClick(find("lblNt"), Qt::LeftButton);
+    EXPECT_TRUE(window->player().Cka());
+    find<QCheckBox>("chekLoop")->click();
+    EXPECT_TRUE(find("cmdPlay")->hasFocus());
+    clock.at(clock.now() + 2.5, [&] { find<QCheckBox>("chekLoop")->click(); });
+    sound.clear();
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{60, 62, 60, 62}));
+    QTest::mouseDClick(find("lblNt"), Qt::LeftButton);
+    EXPECT_FALSE(window->player().Cka());
+}
+
+TEST_F(Composer, ResetDuringPlaybackWaitsForTheNoteThenStopsAndClears)
+{
+    enter({60, 62, 64});
+    sound.clear();
+    const double t0 = clock.now();
+    clock.at(t0 + 0.5, [&] { click("cmdReset"); });
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), QList<int>{60});
+    EXPECT_NEAR(clock.now() - t0, 1.0, 1e-9);
+    EXPECT_TRUE(window->model().isEmpty());
+    EXPECT_EQ(text("cmdPlay"), "Play");
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(text("lblNt"), "");
+}
+
+TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)
+{
+    enter({60});
+    sound.clear();
+    const double t0 = clock.now();
+    action("mnuPlayRitardo")->trigger();
+    ASSERT_EQ(noteOns(), QList<int>{60});
+    EXPECT_NEAR(sound.messages().front().stamp - t0, 3.0, 1e-9);
+}
+
 }
