@@ -1,6 +1,7 @@
 #include "apppaths.h"
 #include "clock.h"
 #include "funzionimm.h"
+#include "helpsystem.h"
 #include "mainwindow.h"
 #include "messageservice.h"
 #include "settings.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
     AppPaths::libraryFolder();  // the melody library exists from the first run on
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
 
-    MainWindow window(mm, AppPaths::soundFolder());
+    HelpSystem help(AppPaths::helpFolder());
+    MainWindow window(mm, help, AppPaths::soundFolder());
     window.setStartupProblemSource([&sound] { return sound.problem(); });
     window.show();
     const int result = app.exec();

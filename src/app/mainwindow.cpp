@@ -4,6 +4,8 @@
 #include "clock.h"
 #include "drillpanel.h"
 #include "funzionimm.h"
+#include "helpkey.h"
+#include "helpservice.h"
 #include "messageservice.h"
 #include "metronomepanel.h"
 #include "settings.h"
@@ -26,13 +28,14 @@ namespace {
 const std::set<QString> kNotYetAvailable = {
     QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
     QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"),
-    QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuAiuto"),    QStringLiteral("mnuVersione"),
+    QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuVersione"),
 };
 }
 
-MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* parent)
+MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFolder, QWidget* parent)
     : QMainWindow(parent)
     , m_mm(mm)
+    , m_helpService(help)
     , m_soundFolder(soundFolder)
 {
     setObjectName(QStringLiteral("main"));
@@ -67,6 +70,7 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     setCentralWidget(central);
 
     buildMenus();
+    bindHelpKey(*this, m_helpService, [this] { return m_helpTopic; });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(QSize(1040, 760).boundedTo(screen->availableSize() * 0.92));
     connect(m_drill, &DrillPanel::runningChanged, this, &MainWindow::drillRunningChanged);
@@ -165,7 +169,8 @@ void MainWindow::buildMenus()
 
     m_help = menuBar()->addMenu(QStringLiteral("&?"));
     m_help->setObjectName(QStringLiteral("Help"));
-    addItem(m_help, QStringLiteral("Aiuto"), "mnuAiuto");
+    connect(addItem(m_help, QStringLiteral("Aiuto"), "mnuAiuto"), &QAction::triggered, this,
+            [this] { m_helpService.showTopic(m_helpTopic); });
     addItem(m_help, QStringLiteral("Versione"), "mnuVersione");
 }
 
@@ -253,7 +258,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // A running automatic drill loops inside Start's click: end it so the loop returns.
-    if (m_drill->state().DrillRunning)
+    // A normal run needs nothing: its silencing would only report a missing device.
+    if (m_drill->state().DrillRunning && m_drill->state().Mode == DrillMode::Automatico)
         m_drill->StopDrill();
     s.MetronomeRunning = false;
     if (s.MidiOutHandle != 0)

@@ -7,6 +7,7 @@
 
 class DrillPanel;
 class FunzioniMM;
+class HelpService;
 class MetronomePanel;
 class QAction;
 class QMenu;
@@ -17,7 +18,7 @@ class QPushButton;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* parent = nullptr);
+    MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFolder, QWidget* parent = nullptr);
 
     // Called once the output is open, for problems worth telling at start (no SoundFont).
     void setStartupProblemSource(std::function<QString()> source) { m_startupProblem = std::move(source); }
@@ -41,6 +42,7 @@ private:
     void drillRunningChanged(bool running);
 
     FunzioniMM& m_mm;
+    HelpService& m_helpService;
     QString m_soundFolder;
     DrillPanel* m_drill;
     MetronomePanel* m_metro;

@@ -37,6 +37,13 @@ void Regolo::paintEvent(QPaintEvent*)
 
 void Regolo::mousePressEvent(QMouseEvent* event)
 {
+    event->accept();
+    if (event->flags().testFlag(Qt::MouseEventCreatedDoubleClick))
+        return;
     emit clicked(toUnits(event->position().y(), height()));
+}
+
+void Regolo::mouseDoubleClickEvent(QMouseEvent* event)
+{
     event->accept();
 }

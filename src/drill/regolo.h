@@ -18,4 +18,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // A double-click is one pick: its second press is not a new press.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -1,5 +1,6 @@
 #include "frmconfmetro.h"
 
+#include "clock.h"
 #include "funzionimm.h"
 #include "metroclicklabel.h"
 #include "metronomeengine.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -225,15 +227,33 @@ void FrmConfMetro::presetChosen(int index)
     m_txtPattern->setText(m_seqPreset->itemText(index));
 }
 
+// Window events get through during the waits, so the dialog repaints; Test stays
+// disabled and a close waits until the pattern has played.
 void FrmConfMetro::test()
 {
-    for (QChar letter : m_txtPattern->text()) {
+    if (m_testing)
+        return;
+    m_testing = true;
+    m_cmdTest->setEnabled(false);
+    const QPointer<FrmConfMetro> alive(this);
+    Clock& clock = m_mm.clock();
+    const QString pattern = m_txtPattern->text();
+    for (QChar letter : pattern) {
         MetronomeEngine::applyLevel(m_s, letter);
         if (m_s.MidiOutHandle != 0) {
             m_mm.MidiReset();
-            m_mm.Wait(kTestBeat);
-            m_mm.NoteOn(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, 127);
+            const double due = clock.now() + kTestBeat;
+            clock.runEventsUntil(due);
+            if (!alive)
+                return;
+            m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, 127, due);
         }
+    }
+    m_testing = false;
+    m_cmdTest->setEnabled(true);
+    if (m_closePending) {
+        m_closePending = false;
+        done(m_closeResult);
     }
 }
 
@@ -256,6 +276,11 @@ void FrmConfMetro::storeClosingChoices()
 void FrmConfMetro::done(int result)
 {
     // OK, the window frame and Escape all close the same way: there is no cancel.
+    if (m_testing) {
+        m_closePending = true;
+        m_closeResult = result;
+        return;
+    }
     storeClosingChoices();
     QDialog::done(result);
 }

@@ -25,6 +25,7 @@ public:
     static const QList<int>& keysC();
 
     bool loadingChoices() const { return m_loadingChoices; }
+    bool testing() const { return m_testing; }
 
     void done(int result) override;
 
@@ -37,6 +38,9 @@ private:
     Settings& m_s;
     FunzioniMM& m_mm;
     bool m_loadingChoices = false;
+    bool m_testing = false;
+    bool m_closePending = false;
+    int m_closeResult = 0;
 
     QPlainTextEdit* m_text1;
     MetroClickLabel* m_lblA;

@@ -7,6 +7,7 @@
 #include "metrolamp.h"
 #include "metronomeengine.h"
 #include "settings.h"
+#include "volumebar.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -110,12 +111,10 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     m_lblCloseMetro->setAutoFillBackground(true);
     box->installEventFilter(this);
 
-    m_volume = new QScrollBar(Qt::Vertical, box);
+    m_volume = new VolumeBar(MetronomeEngine::VolumeMax, box);
     m_volume->setObjectName(QStringLiteral("MetroVol"));
-    m_volume->setRange(0, MetronomeEngine::VolumeMax);
-    m_volume->setInvertedAppearance(true);   // 127 at the top end
     m_volume->setPageStep(10);
-    m_volume->setValue(MetronomeEngine::VolumeMax);
+    m_volume->setVolume(MetronomeEngine::VolumeMax);
     m_volume->setMinimumSize(18, 66);
 
     m_label1 = new QLabel(QStringLiteral(" V"), box);
@@ -166,9 +165,9 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     connect(m_lblTs, &MetroClickLabel::clicked, this, &MetronomePanel::timeSignatureClicked);
     connect(m_cmdSetup, &QPushButton::clicked, this, &MetronomePanel::openConfiguration);
     connect(m_lblCloseMetro, &MetroClickLabel::clicked, this, &MetronomePanel::closeRequested);
-    // Dragging must set the volume; arrows, track clicks and keys do too, so the bar
-    // never shows a volume the ticks do not use. valueChanged covers both.
-    connect(m_volume, &QScrollBar::valueChanged, this, [this](int value) { m_s.MetronomeVolume = qint16(value); });
+    // Dragging must set the volume; arrows, track clicks, the wheel and keys do too, so
+    // the bar never shows a volume the ticks do not use.
+    connect(m_volume, &VolumeBar::volumeChanged, this, [this](int volume) { m_s.MetronomeVolume = qint16(volume); });
 }
 
 bool MetronomePanel::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class VolumeBar;
 struct Settings;
 
 // The metronome panel of the main window. It ticks inside the start click, one pass per
@@ -75,7 +76,7 @@ private:
     QLabel* m_lblTempo;
     MetroClickLabel* m_lblX12;
     MetroClickLabel* m_lblTs;
-    QScrollBar* m_volume;
+    VolumeBar* m_volume;
     QLabel* m_label1;
     QPushButton* m_cmdSetup;
     MetroClickLabel* m_lblCloseMetro;

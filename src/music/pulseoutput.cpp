@@ -1,6 +1,8 @@
 #include "pulseoutput.h"
 
 #include <pulse/context.h>
+#include <pulse/mainloop-api.h>
+#include <pulse/rtclock.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -101,11 +103,35 @@ void PulseOutput::resume()
 
 bool PulseOutput::connectContext()
 {
+    m_timedOut = false;
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Pentaro");
     if (!m_context)
         return false;
     pa_context_set_state_callback(m_context, &PulseOutput::contextState, this);
-    return pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return false;
+    // A server that accepts the connection and never answers must not hold the caller.
+    m_openTimer = pa_context_rttime_new(m_context, pa_rtclock_now() + pa_usec_t(m_openLimit * 1e6),
+                                        &PulseOutput::openExpired, this);
+    return true;
+}
+
+void PulseOutput::openExpired(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data)
+{
+    auto* self = static_cast<PulseOutput*>(data);
+    self->dropTimerLocked();
+    if (self->m_stream && pa_stream_get_state(self->m_stream) == PA_STREAM_READY)
+        return;
+    self->m_timedOut = true;
+    self->fail();
+}
+
+void PulseOutput::dropTimerLocked()
+{
+    if (!m_openTimer)
+        return;
+    pa_threaded_mainloop_get_api(m_loop)->time_free(m_openTimer);
+    m_openTimer = nullptr;
 }
 
 bool PulseOutput::createStream()
@@ -167,6 +193,7 @@ void PulseOutput::attributesSet(pa_stream*, int, void* data)
 
 void PulseOutput::dropLocked()
 {
+    dropTimerLocked();
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
@@ -214,6 +241,7 @@ void PulseOutput::streamState(pa_stream* stream, void* data)
     auto* self = static_cast<PulseOutput*>(data);
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
+        self->dropTimerLocked();
         self->readAttributes();
         pa_threaded_mainloop_signal(self->m_loop, 0);
         break;

@@ -8,6 +8,8 @@
 #include <pulse/def.h>
 
 struct pa_context;
+struct pa_mainloop_api;
+struct pa_time_event;
 struct pa_stream;
 struct pa_threaded_mainloop;
 
@@ -30,8 +32,12 @@ public:
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
 
-    // Connects and starts the stream; false when no server answers.
+    // Connects and starts the stream; false when no server answers, or when it does not
+    // have the stream ready within the time limit (a server that accepts and then hangs).
     bool open();
+    void setOpenLimit(double seconds) { m_openLimit = seconds; }
+    // The last connection gave up at the time limit rather than being refused.
+    bool timedOut() const { return m_timedOut; }
     // Any thread but the stream's: uncorks, or reconnects after the server went away.
     void resume();
 
@@ -52,6 +58,8 @@ private:
     void setStepLocked(int step);
     void readAttributes();
     static void attributesSet(pa_stream* stream, int success, void* data);
+    static void openExpired(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv, void* data);
+    void dropTimerLocked();
     void fail();
 
     const int m_rate;
@@ -62,6 +70,9 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    pa_time_event* m_openTimer = nullptr;
+    double m_openLimit = 1.5;
+    bool m_timedOut = false;
     bool m_corked = false;   // under the loop's lock
     bool m_failed = false;   // likewise
     bool m_running = false;  // open() succeeded

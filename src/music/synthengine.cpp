@@ -247,6 +247,9 @@ bool SynthEngine::startOutput()
         return true;
     if (startServerOutput())
         return true;
+    // A hung server may well sit behind ALSA's default device too: no audio device.
+    if (m_serverHung)
+        return false;
     const int period = m_options.periodFrames > 0 ? m_options.periodFrames : kAlsaPeriod;
     fluid_settings_setstr(m_settings, "audio.driver", "alsa");
     fluid_settings_setint(m_settings, "audio.period-size", period);
@@ -279,8 +282,11 @@ bool SynthEngine::startServerOutput()
         if (m_options.latencyFrames <= 0)
             m_latency = int(std::lround(kServerMargin * m_rate));
     }
-    if (!pulse->open())
+    pulse->setOpenLimit(m_options.serverTimeout);
+    if (!pulse->open()) {
+        m_serverHung = pulse->timedOut();
         return false;
+    }
     {
         std::lock_guard lock(m_eventMutex);
         if (pulse->requestFrames() > 0)

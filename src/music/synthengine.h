@@ -46,6 +46,7 @@ public:
         int periodFrames = 0;    // 0: the driver's own choice; sound server: the request size
         int latencyFrames = 0;   // 0: a margin for scheduling jitter (ALSA: plus one period)
         int bufferFrames = 0;    // sound server: the whole output buffer; 0: 6 ms
+        double serverTimeout = 1.5;   // seconds the sound server has to get the stream ready
         QStringList soundFonts;  // empty: standardSoundFonts()
         // Monotonic seconds of the sending threads. Default: std::chrono::steady_clock, as
         // SystemClock; Offline: the rendered frames divided by the rate.
@@ -148,6 +149,7 @@ private:
     QString m_soundFont;
     QString m_problem;
     QString m_driverName;
+    bool m_serverHung = false;   // the sound server accepted and then did not answer
 
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;

@@ -21,9 +21,10 @@ struct MainWindowFixture : ::testing::Test {
     RecordingMessages messages;
     Settings settings;
     FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    RecordingHelp help;
     std::unique_ptr<MainWindow> window;
 
-    void create() { window = std::make_unique<MainWindow>(mm, QStringLiteral("/snd/")); }
+    void create() { window = std::make_unique<MainWindow>(mm, help, QStringLiteral("/snd/")); }
 
     void activate()
     {
@@ -152,10 +153,79 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
     for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer", "mnuPromemoria", "mnuMidiTest",
-                              "mnuAiuto", "mnuVersione"})
+                              "mnuVersione"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
+{
+    activate();
+    const struct {
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        bool checkable, checked;
+    } items[] = {
+        {"Esci", "Esci", Qt::CTRL | Qt::Key_Q, false, false},
+        {"mnuLettura", "Pentaro", {}, false, false},
+        {"Intonazione", "Intonazione", Qt::CTRL | Qt::Key_O, false, false},
+        {"mnuRint", "Riconoscimento intervallo", Qt::CTRL | Qt::Key_I, false, false},
+        {"mnuRac", "Riconoscimento tipo accordo", Qt::CTRL | Qt::Key_T, false, false},
+        {"mnuComposer", "Composizione Melodie", Qt::CTRL | Qt::Key_S, false, false},
+        {"mnuPromemoria", "Promemoria", Qt::CTRL | Qt::Key_R, false, false},
+        {"mnuMetro", "Metronomo", Qt::CTRL | Qt::Key_M, false, false},
+        {"Nominote1", "Do,Re,Mi...", Qt::CTRL | Qt::Key_D, true, true},
+        {"Nominote2", "C,D,E...", Qt::CTRL | Qt::Key_C, true, false},
+        {"Suono1", "Suono Generico", Qt::CTRL | Qt::Key_N, true, false},
+        {"Suono2", "Suono Nota", {}, false, false},
+        {"mnuOrgano", "Organo", {}, false, false},
+        {"mnuPiano", "Pianoforte", {}, false, false},
+        {"mnuNormale", "Normale", Qt::CTRL | Qt::Key_P, true, true},
+        {"mnuAutomatico", "Automatico", Qt::CTRL | Qt::Key_A, true, false},
+        {"mnuMidiTest", "MIDI Test ...", {}, false, false},
+        {"mnuAiuto", "Aiuto", {}, false, false},
+        {"mnuVersione", "Versione", {}, false, false},
+    };
+    for (const auto& item : items) {
+        QAction* a = action(item.name);
+        ASSERT_NE(a, nullptr) << item.name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption)) << item.name;
+        EXPECT_EQ(a->shortcut(), item.shortcut) << item.name;
+        EXPECT_EQ(a->isCheckable(), item.checkable) << item.name;
+        EXPECT_EQ(a->isChecked(), item.checked) << item.name;
+    }
+    const struct {
+        const char *name, *caption;
+    } menus[] = {{"f1", "&File"}, {"es", "&Esercizi"}, {"Opzioni", "&Opzioni"}, {"Help", "&?"}};
+    for (const auto& m : menus)
+        EXPECT_EQ(window->findChild<QMenu*>(m.name)->title(), QString::fromUtf8(m.caption)) << m.name;
+    EXPECT_NE(action("Suono2")->menu(), nullptr);
+
+    // The check marks move in pairs.
+    action("Nominote2")->trigger();
+    EXPECT_TRUE(action("Nominote2")->isChecked());
+    EXPECT_FALSE(action("Nominote1")->isChecked());
+    action("mnuAutomatico")->trigger();
+    EXPECT_TRUE(action("mnuAutomatico")->isChecked());
+    EXPECT_FALSE(action("mnuNormale")->isChecked());
+    action("mnuNormale")->trigger();
+    EXPECT_TRUE(action("mnuNormale")->isChecked());
+    EXPECT_FALSE(action("mnuAutomatico")->isChecked());
+}
+
+TEST_F(MainWindowFixture, F1AndAiutoOpenTheHelpAtTheWindowsTopic)
+{
+    activate();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    action("mnuMetro")->trigger();
+    QTest::keyClick(button("cmdSSmetro"), Qt::Key_F1);
+    action("mnuAiuto")->trigger();
+    QTest::mouseClick(window->findChild<QWidget*>("lblCloseMetro"), Qt::LeftButton);
+    action("mnuAiuto")->trigger();
+    EXPECT_EQ(help.topics, (std::vector<int>{2, 8, 8, 2}));
+    EXPECT_TRUE(action("mnuAiuto")->isEnabled());
 }
 
 TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)
@@ -168,6 +238,30 @@ TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)
     EXPECT_TRUE(window->close());
     EXPECT_EQ(sound.events.back().kind, SoundEvent::Close);
     EXPECT_EQ(settings.MidiOutHandle, 0);
+}
+
+TEST_F(MainWindowFixture, ClosingDuringANormalRunWithNoDeviceShowsNothing)
+{
+    sound.failOpen = true;
+    activate();
+    messages.texts.clear();
+    QTest::mouseClick(button("Start"), Qt::LeftButton);
+    ASSERT_TRUE(window->drill()->state().DrillRunning);
+    messages.texts.clear();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(" | ").toStdString();
+}
+
+TEST_F(MainWindowFixture, ClosingDuringAnAutomaticRunEndsItsLoopFirst)
+{
+    activate();
+    action("mnuAutomatico")->trigger();
+    bool closed = false;
+    clock.at(clock.now() + 3.0, [&] { closed = window->close(); });
+    QTest::mouseClick(button("Start"), Qt::LeftButton);   // returns once the loop has ended
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(window->drill()->state().DrillRunning);
+    EXPECT_EQ(sound.events.back().kind, SoundEvent::Close);
 }
 
 TEST_F(MainWindowFixture, MetronomePanelLocksTheWindowWhileItTicks)

@@ -1,11 +1,14 @@
 #include "drillpanel.h"
 #include "funzionimm.h"
 #include "grandstaff.h"
+#include "regolo.h"
 #include "recordingsound.h"
 #include "staffview.h"
 #include "virtualclock.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -157,6 +160,34 @@ TEST_F(DrillFixture, AnswersBeforeAnyNoteAreWrong)
     EXPECT_EQ(panel.state().Score.WrongCount, 1);
 }
 
+TEST_F(DrillFixture, PickingAPresetEnablesStartAndFocusesItButNotWhileLoading)
+{
+    DrillPanel fresh(mm);
+    auto* freshStart = fresh.findChild<QPushButton*>(QStringLiteral("Start"));
+    auto* list = fresh.findChild<QComboBox*>(QStringLiteral("difficolt"));
+    freshStart->setEnabled(false);
+    list->setFocus();
+    fresh.load(QStringLiteral("/snd/"));
+    EXPECT_FALSE(freshStart->isEnabled()) << "the selection made while loading";
+    EXPECT_NE(fresh.focusWidget(), freshStart);
+    EXPECT_FALSE(fresh.state().PresetLoadPending);
+
+    fresh.show();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);   // the student picks the next entry
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_TRUE(freshStart->isEnabled());
+    EXPECT_EQ(fresh.focusWidget(), freshStart);
+    EXPECT_EQ(fresh.state().Limiteinf, 41);
+
+    fresh.rulerClicked(2400);   // between bands: Start disabled
+    EXPECT_FALSE(freshStart->isEnabled());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(freshStart->isEnabled()) << "every later pick enables it again";
+    EXPECT_EQ(fresh.focusWidget(), freshStart);
+}
+
 TEST_F(DrillFixture, SeparatorEntriesSelectTheFirstPreset)
 {
     panel.applyPreset(7);
@@ -227,6 +258,24 @@ INSTANTIATE_TEST_SUITE_P(Clicks, RulerPicks,
         RulerCase{"between bands after a pick", {1935, 2030}, 0, 43, false, {43}},
         RulerCase{"a complete pair ignores more clicks", {1935, 930, 3650}, 43, 55, true, {43, 55}},
         RulerCase{"lowest bands", {4545, 4305}, 11, 13, true, {11, 13}}));
+
+TEST_F(DrillFixture, ADoubleClickOnTheRulerPicksOnce)
+{
+    QWidget* ruler = panel.staffView()->ruler();
+    const auto at = [ruler](int units) { return QPoint(ruler->width() / 2, int(units * ruler->height() / 4695.0)); };
+    // As the desktop delivers it: the window system sees two presses close together.
+    QTest::mouseDClick(ruler->window()->windowHandle(), Qt::LeftButton, {}, ruler->mapTo(ruler->window(), at(1980)));
+    EXPECT_EQ(panel.state().RulerFirst, 43);
+    EXPECT_EQ(panel.state().RulerSecond, 0);
+    EXPECT_EQ(staffNotes(), QList<int>{43});
+    // As a widget may get it on its own.
+    QTest::mouseDClick(ruler, Qt::LeftButton, {}, at(930));
+    EXPECT_EQ(panel.state().RulerSecond, 0);
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, at(930));
+    EXPECT_EQ(panel.state().Limiteinf, 43);
+    EXPECT_EQ(panel.state().Limitesup, 55);
+    EXPECT_TRUE(start()->isEnabled());
+}
 
 TEST_F(DrillFixture, RulerPairDrillsOnBothStavesAndIsForgottenAfterARun)
 {
@@ -335,6 +384,30 @@ TEST_F(DrillFixture, AutomaticRunReadsKeysAgainstEachNote)
     for (const auto& e : sound.events)
         waves += e.kind == SoundEvent::Wave;
     EXPECT_EQ(waves, right + wrong);
+}
+
+// As a desktop delivers keys: by scan code, the Qt key following the layout (here one
+// that puts other letters on the answer keys).
+TEST_F(DrillFixture, AutomaticRunReadsThePhysicalKeys)
+{
+    static const quint32 scanOfAnswer[7] = {40, 87, 41, 88, 42, 89, 43};
+    panel.setAutomaticMode();
+    auto send = [this](QEvent::Type type, quint32 scanCode) {
+        QKeyEvent e(type, Qt::Key_Q, Qt::NoModifier, scanCode, 0, 0, QStringLiteral("q"));
+        QApplication::sendEvent(start(), &e);
+    };
+    clock.at(0.5, [&] {
+        send(QEvent::KeyPress, scanOfAnswer[shown() - 1]);
+        send(QEvent::KeyRelease, scanOfAnswer[shown() - 1]);
+    });
+    clock.at(2.5, [&] { send(QEvent::KeyPress, scanOfAnswer[wrongFor(shown()) - 1]); });
+    clock.at(2.6, [&] { send(QEvent::KeyRelease, scanOfAnswer[wrongFor(shown()) - 1]); });
+    clock.at(3.5, [&] { send(QEvent::KeyPress, 9); });
+    click("Start");
+    EXPECT_EQ(panel.state().Score.ShownCount, 2);
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+    EXPECT_FALSE(panel.state().DrillRunning) << "the Escape key ended it";
 }
 
 TEST_F(DrillFixture, AutomaticRunStoppedByTheButtonWithNothingCounted)

@@ -260,3 +260,55 @@ TEST_F(DialogFixture, TestPlaysThePatternOnceAtFixedPace)
 }
 
 }
+
+namespace {
+
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(DialogFixture, TestLetsTheWindowRepaintAndDefersAClose)
+{
+    openWithOutput();
+    pattern()->setText(QStringLiteral("abcb"));
+    auto* cmdTest = control<QPushButton>("cmdTest");
+    PaintCounter counter;
+    dialog->installEventFilter(&counter);
+    int paintsBefore = -1, paintsAfter = -1;
+    bool testDisabled = false, stillOpen = false, repeatIgnored = false;
+    clock.at(0.5, [&] {
+        paintsBefore = counter.paints;
+        dialog->update();
+    });
+    clock.at(0.6, [&] { paintsAfter = counter.paints; });
+    clock.at(1.0, [&] {
+        testDisabled = !cmdTest->isEnabled();
+        const size_t events = sound.events.size();
+        cmdTest->click();
+        repeatIgnored = sound.events.size() == events;
+        dialog->close();
+        stillOpen = dialog->isVisible();
+        pattern()->setText(QStringLiteral("ab"));
+    });
+    cmdTest->click();
+    EXPECT_GT(paintsAfter, paintsBefore) << "repainted during the test";
+    EXPECT_TRUE(testDisabled);
+    EXPECT_TRUE(repeatIgnored);
+    EXPECT_TRUE(stillOpen) << "the close waits for the pattern";
+    EXPECT_FALSE(dialog->isVisible()) << "then it happens";
+    EXPECT_EQ(settings.AccentPattern, QStringLiteral("ab")) << "with what the dialog showed";
+    EXPECT_DOUBLE_EQ(clock.now(), 3.2) << "the whole pattern played, 0.8 s a letter";
+    int ticks = 0;
+    for (const auto& e : sound.messages())
+        ticks += e.status() == 0x99 ? 1 : 0;
+    EXPECT_EQ(ticks, 4);
+    EXPECT_TRUE(cmdTest->isEnabled());
+}
+
+}

@@ -3,6 +3,7 @@
 #include "metronomepanel.h"
 #include "metronometestclock.h"
 #include "recordingsound.h"
+#include "volumebar.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,11 +11,15 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -142,10 +147,9 @@ TEST_F(PanelFixture, ControlsCarryTheirCaptionsTooltipsAndRanges)
     QScrollBar* t = tempo();
     EXPECT_EQ(t->orientation(), Qt::Horizontal);
     EXPECT_EQ(std::tuple(t->minimum(), t->maximum(), t->value()), std::tuple(20, 200, 60));
-    auto* v = control<QScrollBar>(QStringLiteral("MetroVol"));
+    auto* v = control<VolumeBar>(QStringLiteral("MetroVol"));
     EXPECT_EQ(v->orientation(), Qt::Vertical);
-    EXPECT_EQ(std::tuple(v->minimum(), v->maximum(), v->value(), v->pageStep()), std::tuple(0, 127, 127, 10));
-    EXPECT_TRUE(v->invertedAppearance());
+    EXPECT_EQ(std::tuple(v->minimum(), v->maximum(), v->volume(), v->pageStep()), std::tuple(0, 127, 127, 10));
     EXPECT_EQ(startStop()->palette().color(QPalette::Button), kIdle);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(control<QLabel>(QStringLiteral("lblPuls%1").arg(i)), panel.beatLamp(i));
@@ -308,10 +312,10 @@ TEST_F(PanelFixture, TempoChangeMidRunCountsFromThePreviousTick)
 
 TEST_F(PanelFixture, VolumeAndSoundsAreReadAtEveryBeat)
 {
-    auto* volume = control<QScrollBar>(QStringLiteral("MetroVol"));
-    volume->setValue(0);
+    auto* volume = control<VolumeBar>(QStringLiteral("MetroVol"));
+    volume->setVolume(0);
     EXPECT_EQ(settings.MetronomeVolume, 0);
-    virtualClock.at(2.5, [&] { volume->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+    virtualClock.at(2.5, [&] { QTest::keyClick(volume, Qt::Key_PageUp); });
     virtualClock.at(2.5, [&] { settings.MetroNoteB = 45; });
     runUntil(4.5);
     const auto t = ticks();
@@ -322,6 +326,111 @@ TEST_F(PanelFixture, VolumeAndSoundsAreReadAtEveryBeat)
     for (const auto& e : sound.messages())
         silent += (e.status() == 0x99 && e.data2() == 0 && e.time < 2.5) ? 1 : 0;
     EXPECT_EQ(silent, 2);
+}
+
+// Where a part of the volume bar is drawn, as its style places it.
+QRect volumePart(QScrollBar* bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    option.subControls = QStyle::SC_All;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
+}
+
+void wheel(QWidget* w, int delta)
+{
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+}
+
+void dragHandle(QScrollBar* bar, int dy)
+{
+    const QPoint from = volumePart(bar, QStyle::SC_ScrollBarSlider).center();
+    const QPoint to = from + QPoint(0, dy);
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), bar->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+}
+
+struct VolumeGesture {
+    const char* gesture;
+    std::function<void(VolumeBar*)> act;
+    bool up;   // the handle moves up
+};
+
+TEST_F(PanelFixture, VolumeRisesTowardsTheTopWhateverTheGesture)
+{
+    auto* volume = control<VolumeBar>(QStringLiteral("MetroVol"));
+    volume->resize(18, 200);
+    const auto click = [](VolumeBar* bar, QPoint at) { QTest::mouseClick(bar, Qt::LeftButton, {}, at); };
+    const VolumeGesture gestures[] = {
+        {"top arrow", [&](VolumeBar* b) { click(b, volumePart(b, QStyle::SC_ScrollBarSubLine).center()); }, true},
+        {"bottom arrow", [&](VolumeBar* b) { click(b, volumePart(b, QStyle::SC_ScrollBarAddLine).center()); }, false},
+        {"track above the handle",
+         [&](VolumeBar* b) { click(b, volumePart(b, QStyle::SC_ScrollBarSlider).topLeft() + QPoint(b->width() / 2, -4)); },
+         true},
+        {"track below the handle",
+         [&](VolumeBar* b) {
+             click(b, volumePart(b, QStyle::SC_ScrollBarSlider).bottomLeft() + QPoint(b->width() / 2, 4));
+         },
+         false},
+        {"wheel up", [](VolumeBar* b) { wheel(b, 120); }, true},
+        {"wheel down", [](VolumeBar* b) { wheel(b, -120); }, false},
+        {"Up key", [](VolumeBar* b) { QTest::keyClick(b, Qt::Key_Up); }, true},
+        {"Down key", [](VolumeBar* b) { QTest::keyClick(b, Qt::Key_Down); }, false},
+        {"Page Up", [](VolumeBar* b) { QTest::keyClick(b, Qt::Key_PageUp); }, true},
+        {"Page Down", [](VolumeBar* b) { QTest::keyClick(b, Qt::Key_PageDown); }, false},
+        {"drag up", [](VolumeBar* b) { dragHandle(b, -30); }, true},
+        {"drag down", [](VolumeBar* b) { dragHandle(b, 30); }, false},
+    };
+    for (const auto& g : gestures) {
+        volume->setVolume(60);
+        const int handleTop = volumePart(volume, QStyle::SC_ScrollBarSlider).top();
+        g.act(volume);
+        const int moved = volumePart(volume, QStyle::SC_ScrollBarSlider).top() - handleTop;
+        if (g.up) {
+            EXPECT_GT(settings.MetronomeVolume, 60) << g.gesture;
+            EXPECT_LT(moved, 0) << g.gesture;
+        } else {
+            EXPECT_LT(settings.MetronomeVolume, 60) << g.gesture;
+            EXPECT_GT(moved, 0) << g.gesture;
+        }
+        EXPECT_EQ(settings.MetronomeVolume, volume->volume()) << g.gesture;
+    }
+    QTest::keyClick(volume, Qt::Key_Home);
+    EXPECT_EQ(settings.MetronomeVolume, 127) << "the top end";
+    EXPECT_EQ(volumePart(volume, QStyle::SC_ScrollBarSlider).top(),
+              volumePart(volume, QStyle::SC_ScrollBarSubPage).top());
+    QTest::keyClick(volume, Qt::Key_End);
+    EXPECT_EQ(settings.MetronomeVolume, 0) << "the bottom end";
+}
+
+TEST_F(PanelFixture, TicksGetLouderAsTheVolumeBarRises)
+{
+    auto* volume = control<VolumeBar>(QStringLiteral("MetroVol"));
+    volume->setVolume(40);
+    for (double at : {1.5, 2.5, 3.5})
+        virtualClock.at(at, [volume] {
+            QTest::mouseClick(volume, Qt::LeftButton, {},
+                              volumePart(volume, QStyle::SC_ScrollBarSlider).topLeft() + QPoint(volume->width() / 2, -4));
+        });
+    runUntil(4.5);
+    std::vector<int> velocities;
+    for (const auto& t : ticks())
+        velocities.push_back(t.velocity);
+    EXPECT_EQ(velocities, (std::vector<int>{40, 50, 60, 70}));
 }
 
 struct StopCase {
