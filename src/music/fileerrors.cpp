@@ -159,10 +159,11 @@ FileError FileErrors::whyUnreadable(const QString& path)
     const QFileInfo info(path);
     if (!folderExists(path))
         return {FileError::PathNotFound};
-    if (info.isDir())
-        return {FileError::PathFileAccess};
     if (!info.exists())
         return {FileError::FileNotFound};
+    // A folder, a device or a pipe under a melody's name is nothing to read.
+    if (!info.isFile())
+        return {FileError::PathFileAccess};
     return {FileError::PermissionDenied};
 }
 
