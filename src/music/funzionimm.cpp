@@ -76,6 +76,11 @@ void FunzioniMM::NoteOff(qint16 channel, qint16 key)
     SendShortMessage(qint16(channel + 143), key, 0);
 }
 
+void FunzioniMM::NoteOffAt(qint16 channel, qint16 key, double time)
+{
+    send(qint16(channel + 143), key, 0, &time);
+}
+
 void FunzioniMM::ProgramChange(qint32 program)
 {
     if (m_out)

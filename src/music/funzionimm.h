@@ -34,6 +34,7 @@ public:
     // ticks keep their beat even when the loop wakes a little late.
     void NoteOnAt(qint16 channel, qint16 key, qint16 velocity, double time);
     void NoteOff(qint16 channel, qint16 key);
+    void NoteOffAt(qint16 channel, qint16 key, double time);
     void ProgramChange(qint32 program);
     void ShowMidiError(const QString& operation, qint16 code);
     // All notes off on the open device; silently nothing when none is open.

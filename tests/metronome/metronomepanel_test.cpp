@@ -1,7 +1,7 @@
+#include "costlyeventsclock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
 #include "metronomepanel.h"
-#include "metronometestclock.h"
 #include "recordingsound.h"
 #include "volumebar.h"
 

@@ -24,3 +24,9 @@ MusicGlyphs drawnMusicGlyphs();
 
 // Loaded once, from the default font or drawn.
 const MusicGlyphs& musicGlyphs();
+
+// Note values from the whole note (0) to the sixty-fourth (6), stem up, in spaces with y
+// down; only their shape matters, callers fit the bounding box where they draw.
+QPainterPath noteValueGlyph(int index, const QString& fontFile);
+QPainterPath drawnNoteValueGlyph(int index);
+const QPainterPath& noteValueGlyph(int index);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,27 @@ TEST(MusicGlyphs, InstalledFontPlacesClefsOnTheirLines)
     const MusicGlyphs glyphs = loadMusicGlyphs(defaultMusicFontFile());
     EXPECT_TRUE(glyphs.fromFont);
     expectClefsOnTheirLines(glyphs);
+}
+
+
+// The note values grow a stem from the half note on and a flag more with each shorter value.
+TEST(MusicGlyphs, NoteValuesFromFontAndDrawn)
+{
+    for (const QString& font : {defaultMusicFontFile(), QStringLiteral("/nonexistent/music.ttf")}) {
+        std::vector<QRectF> boxes;
+        for (int i = 0; i < 7; ++i) {
+            const QPainterPath glyph = noteValueGlyph(i, font);
+            ASSERT_FALSE(glyph.isEmpty()) << i;
+            boxes.push_back(glyph.boundingRect());
+        }
+        // The whole note is a head alone: wider than tall; the others are taller than wide.
+        EXPECT_GT(boxes[0].width(), boxes[0].height()) << font.toStdString();
+        for (int i = 1; i < 7; ++i)
+            EXPECT_GT(boxes[size_t(i)].height(), 2 * boxes[size_t(i)].width() * 0.6) << i;
+        // Flags widen the glyph from the eighth on.
+        EXPECT_GT(boxes[3].width(), boxes[2].width() * 1.2) << font.toStdString();
+    }
+    EXPECT_EQ(noteValueGlyph(9).boundingRect(), noteValueGlyph(6).boundingRect());
 }
 
 }

@@ -5,6 +5,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -110,6 +111,20 @@ QPainterPath onFLineByDots(const QPainterPath& fClef)
     return QTransform::fromTranslate(0, -lineY).map(fClef);
 }
 
+// Head of a note: an ellipse tilted up to the right, centred on (0, 0), one space high.
+QPainterPath noteHead(bool hollow)
+{
+    QPainterPath head;
+    head.addEllipse(QPointF(0, 0), 0.66, 0.45);
+    head = QTransform().rotate(-20).map(head);
+    if (hollow) {
+        QPainterPath hole;
+        hole.addEllipse(QPointF(0, 0), 0.5, 0.22);
+        head = head.subtracted(QTransform().rotate(-35).map(hole));
+    }
+    return head;
+}
+
 QPainterPath toUnitSquare(const QPainterPath& path)
 {
     const QRectF box = path.boundingRect();
@@ -119,6 +134,59 @@ QPainterPath toUnitSquare(const QPainterPath& path)
     return transform.map(path);
 }
 
+}
+
+QPainterPath drawnNoteValueGlyph(int index)
+{
+    index = std::clamp(index, 0, 6);
+    if (index == 0) {
+        // The whole note: wider, untilted, with its hole tilted the other way.
+        QPainterPath head;
+        head.addEllipse(QPointF(0, 0), 0.8, 0.5);
+        QPainterPath hole;
+        hole.addEllipse(QPointF(0, 0), 0.36, 0.28);
+        return head.subtracted(QTransform().rotate(50).map(hole));
+    }
+    QPainterPath glyph = noteHead(index == 1);
+    constexpr double stemX = 0.58;
+    constexpr double stemTop = -3.5;
+    QPainterPath stem;
+    stem.addRect(QRectF(stemX - 0.12, stemTop, 0.12, -stemTop - 0.1));
+    glyph = glyph.united(stem);
+    const int flags = index - 2;
+    for (int f = 0; f < flags; ++f) {
+        const double y = stemTop + f * 0.75;
+        QPainterPath flag(QPointF(stemX, y));
+        flag.cubicTo(stemX + 0.15, y + 0.9, stemX + 1.3, y + 1.3, stemX + 0.9, y + 2.5);
+        flag.cubicTo(stemX + 1.05, y + 1.6, stemX + 0.5, y + 1.2, stemX - 0.05, y + 1.0);
+        flag.closeSubpath();
+        glyph = glyph.united(flag);
+    }
+    return glyph;
+}
+
+QPainterPath noteValueGlyph(int index, const QString& fontFile)
+{
+    index = std::clamp(index, 0, 6);
+    if (QFile::exists(fontFile)) {
+        const QRawFont font(fontFile, kEmPixels);
+        // Whole note to sixty-fourth: U+1D15D to U+1D163.
+        const QPainterPath path = font.isValid() ? fontGlyph(font, char32_t(0x1D15D + index), 0) : QPainterPath();
+        if (!path.isEmpty())
+            return path;
+    }
+    return drawnNoteValueGlyph(index);
+}
+
+const QPainterPath& noteValueGlyph(int index)
+{
+    static const std::array<QPainterPath, 7> glyphs = [] {
+        std::array<QPainterPath, 7> g;
+        for (int i = 0; i < 7; ++i)
+            g[size_t(i)] = noteValueGlyph(i, defaultMusicFontFile());
+        return g;
+    }();
+    return glyphs[size_t(std::clamp(index, 0, 6))];
 }
 
 QString defaultMusicFontFile()
