@@ -3,6 +3,7 @@
 #include "buttoncolour.h"
 #include "clock.h"
 #include "drillpanel.h"
+#include "frmcomposer.h"
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helpservice.h"
@@ -27,7 +28,7 @@ namespace {
 // Items whose windows are not part of the program yet: shown, but never enabled.
 const std::set<QString> kNotYetAvailable = {
     QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
-    QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"),
+    QStringLiteral("mnuPromemoria"),
     QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuVersione"),
 };
 }
@@ -110,7 +111,11 @@ void MainWindow::buildMenus()
     m_es->addSeparator();
     addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T));
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, [this] {
+                FrmComposer composer(m_mm, m_helpService, this);
+                composer.exec();
+            });
     m_es->addSeparator();
     addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R));
 

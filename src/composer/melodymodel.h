@@ -47,8 +47,6 @@ public:
     const QStringList& atValItems() const { return m_atVals; }
 
     qint16 Nt() const { return m_count; }
-    // The event count as a field, for code that holds it by reference and reads it as it changes.
-    const qint16& NtRef() const { return m_count; }
     bool isEmpty() const { return m_notes.isEmpty(); }
     bool isFull() const { return m_notes.size() >= MaxEvents; }
 

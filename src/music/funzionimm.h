@@ -41,7 +41,10 @@ public:
     void MidiReset();
     void MidiResetAt(double time);
 
+    // A random note of melodic mode is held 0.9 s, letting window events through meanwhile.
     void PlayTrainingNote(qint16 note);
+    // The same, its messages meant for `time` (now or a moment ago).
+    void PlayTrainingNoteAt(qint16 note, double time);
     // The three positions below C2 have no note index; they sound their own keys.
     void PlayTrainingKey(qint16 midiKey);
     qint16 RandomInRange(qint16 low, qint16 high);
@@ -61,7 +64,8 @@ public:
 
 private:
     void send(qint16 status, qint16 data1, qint16 data2, const double* time);
-    void silenceLowKey();
+    void silenceLowKey(const double* time);
+    void playTrainingNote(qint16 note, const double* time);
 
     Settings& m_s;
     MidiDevices& m_devices;

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -152,11 +153,25 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     QTest::mouseClick(button("Start"), Qt::LeftButton);
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
-    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer", "mnuPromemoria", "mnuMidiTest",
-                              "mnuVersione"})
+    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuPromemoria", "mnuMidiTest", "mnuVersione"})
         EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+TEST_F(MainWindowFixture, ComposerOpensModallyWithAnEmptyMelody)
+{
+    activate();
+    ASSERT_TRUE(action("mnuComposer")->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        seen = modal->objectName() + u'|' + modal->windowTitle();
+        modal->close();
+    });
+    action("mnuComposer")->trigger();
+    EXPECT_EQ(seen, "frmComposer|Composizione melodie");
 }
 
 TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
