@@ -9,19 +9,16 @@
 //   synth_latency [strokes] [sustain-seconds] [request-frames] [buffer-frames] [latency-frames] [dump.raw]
 //   (needs a PulseAudio or PipeWire server)
 
+#include "benchaudio.h"
+#include "serverrecorder.h"
 #include "synthengine.h"
 
 #include <QCoreApplication>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,143 +26,11 @@
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-constexpr int kRate = 48000;
-constexpr int kChunk = 48;   // 1 ms reads
-
-struct Recorder {
-    pa_simple* stream = nullptr;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<float> samples;
-    std::vector<double> offsets;   // capture time of frame 0, one estimate per read
-    std::vector<double> dated;     // the same, smoothed, one per read
-
-    bool start()
-    {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
-        pa_buffer_attr attr{};
-        attr.maxlength = uint32_t(-1);
-        attr.fragsize = kChunk * sizeof(float);
-        int error = 0;
-        stream = pa_simple_new(nullptr, "synth_latency", PA_STREAM_RECORD, "@DEFAULT_MONITOR@", "monitor", &spec,
-                               nullptr, &attr, &error);
-        if (!stream) {
-            std::fprintf(stderr, "recorder: %s\n", pa_strerror(error));
-            return false;
-        }
-        thread = std::thread([this] { run(); });
-        return true;
-    }
-    void run()
-    {
-        float chunk[kChunk];
-        int error = 0;
-        while (!stop) {
-            if (pa_simple_read(stream, chunk, sizeof chunk, &error) < 0)
-                break;
-            const double readAt = now();
-            const pa_usec_t latency = pa_simple_get_latency(stream, &error);
-            std::lock_guard lock(mutex);
-            samples.insert(samples.end(), chunk, chunk + kChunk);
-            offsets.push_back(readAt - double(latency) * 1e-6 - double(samples.size()) / kRate);
-        }
-    }
-    void finish()
-    {
-        stop = true;
-        thread.join();
-        pa_simple_free(stream);
-    }
-    // Reads come late, never early, and the sink's clock need not be the system's: the
-    // median of the estimates around each read dates its frames. A stretch the monitor
-    // did not deliver (the sink stood still) steps the estimates up; the least estimate of
-    // the reads ahead finds the steps, and the medians stay on their side.
-    void date()
-    {
-        constexpr size_t ahead = 100;
-        constexpr size_t around = 250;
-        const size_t n = offsets.size();
-        std::vector<double> low(n);
-        for (size_t i = 0; i < n; ++i)
-            low[i] = *std::min_element(offsets.begin() + i, offsets.begin() + std::min(n, i + ahead));
-        std::vector<size_t> stretch(n, 0);
-        for (size_t i = 1; i < n; ++i)
-            stretch[i] = stretch[i - 1] + (low[i] - low[i - 1] > 0.002 ? 1 : 0);
-        dated.assign(n, 0.0);
-        std::vector<double> o;
-        for (size_t i = 0; i < n; ++i) {
-            size_t begin = i > around ? i - around : 0, end = std::min(n, i + around);
-            while (stretch[begin] != stretch[i])
-                ++begin;
-            while (stretch[end - 1] != stretch[i])
-                --end;
-            o.assign(offsets.begin() + begin, offsets.begin() + end);
-            std::nth_element(o.begin(), o.begin() + o.size() / 2, o.end());
-            dated[i] = o[o.size() / 2];
-        }
-    }
-    double timeOf(size_t frame) const { return dated[std::min(frame / kChunk, dated.size() - 1)] + double(frame) / kRate; }
-    // The first frame recorded at `time` or later.
-    qint64 frameAt(double time) const
-    {
-        for (size_t read = 0; read < dated.size(); ++read) {
-            const double start = dated[read] + double(read * kChunk) / kRate;
-            if (start + double(kChunk) / kRate > time)
-                return qint64(read * kChunk) + std::max<qint64>(0, qint64((time - start) * kRate));
-        }
-        return qint64(samples.size());
-    }
-};
-
-// A silent stream of our own keeps the sink running while the engine's stream is corked:
-// an idle sink feeds its monitor in irregular bursts that no latency report dates well.
-struct KeepAwake {
-    pa_simple* stream = nullptr;
-    std::thread thread;
-    std::atomic<bool> stop{false};
-
-    bool start()
-    {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, kRate, 1};
-        pa_buffer_attr attr{};
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = 20 * kChunk * sizeof(float);
-        attr.prebuf = uint32_t(-1);
-        attr.minreq = 5 * kChunk * sizeof(float);
-        int error = 0;
-        stream = pa_simple_new(nullptr, "synth_latency", PA_STREAM_PLAYBACK, nullptr, "keep awake", &spec, nullptr,
-                               &attr, &error);
-        if (!stream) {
-            std::fprintf(stderr, "keep awake: %s\n", pa_strerror(error));
-            return false;
-        }
-        thread = std::thread([this] {
-            const float zeros[kChunk * 5] = {};
-            int error = 0;
-            while (!stop && pa_simple_write(stream, zeros, sizeof zeros, &error) >= 0) {
-            }
-        });
-        return true;
-    }
-    void finish()
-    {
-        stop = true;
-        thread.join();
-        pa_simple_free(stream);
-    }
-};
-
-struct Stats {
+struct Spread {
     double mean, low, high, sd;
 };
 
-Stats stats(const std::vector<double>& v)
+Spread spread(const std::vector<double>& v)
 {
     double sum = 0, sq = 0;
     for (double x : v)
@@ -212,7 +77,7 @@ int main(int argc, char** argv)
     std::vector<double> sent;
     for (int i = 0; i < strokes; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(gap(random)));
-        sent.push_back(now());
+        sent.push_back(steadySeconds());
         engine.send(packShortMessage(0x99, 76, 127));
         engine.send(packShortMessage(0x99, 76, 0));
     }
@@ -221,18 +86,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < pauses; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(2.6 + 0.5 * gap(random)));
         idleBefore += engine.isIdle() ? 1 : 0;
-        woken.push_back(now());
+        woken.push_back(steadySeconds());
         engine.send(packShortMessage(0x99, 76, 127));
         engine.send(packShortMessage(0x99, 76, 0));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 
-    const double holdStart = now();
+    const double holdStart = steadySeconds();
     engine.send(packShortMessage(0xC0, 19, 0));
     engine.send(packShortMessage(0x90, 60, 100));
     std::this_thread::sleep_for(std::chrono::duration<double>(sustain));
     engine.send(packShortMessage(0x80, 60, 0));
-    const double holdEnd = now();
+    const double holdEnd = steadySeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.finish();
     keeper.finish();
@@ -255,7 +120,7 @@ int main(int argc, char** argv)
         std::vector<double> latencies;
         for (double t : times) {
             const qint64 from = recorder.frameAt(t);
-            const qint64 to = std::min<qint64>(from + kRate / 10, qint64(x.size()));
+            const qint64 to = std::min<qint64>(from + kServerRate / 10, qint64(x.size()));
             float top = 0;
             for (qint64 i = std::max<qint64>(from, 0); i < to; ++i)
                 top = std::max(top, std::abs(x[size_t(i)]));
@@ -294,11 +159,11 @@ int main(int argc, char** argv)
         std::printf("no onsets found\n");
         return 1;
     }
-    const Stats s = stats(latencies);
+    const Spread s = spread(latencies);
     std::printf("key-to-sound over %zu strokes: mean %.2f ms, min %.2f, max %.2f, sd %.2f ms\n", latencies.size(),
                 s.mean * 1e3, s.low * 1e3, s.high * 1e3, s.sd * 1e3);
     if (!afterPause.empty()) {
-        const Stats p = stats(afterPause);
+        const Spread p = spread(afterPause);
         std::printf("first note after a pause (%d of %d pauses idle), over %zu strokes: mean %.2f ms, min %.2f, "
                     "max %.2f\n",
                     idleBefore, pauses, afterPause.size(), p.mean * 1e3, p.low * 1e3, p.high * 1e3);

@@ -6,6 +6,7 @@
 #include <map>
 
 class DrillPanel;
+class FrmInto;
 class FunzioniMM;
 class HelpService;
 class MetronomePanel;
@@ -25,6 +26,7 @@ public:
 
     DrillPanel* drill() const { return m_drill; }
     MetronomePanel* metronome() const { return m_metro; }
+    FrmInto* earTraining() const { return m_frmInto; }
     int helpTopic() const { return m_helpTopic; }
     bool firstActivationDone() const { return !m_firstActivation; }
 
@@ -40,6 +42,7 @@ private:
     void firstActivation();
     void refreshActions();
     void drillRunningChanged(bool running);
+    void openEarTraining(qint32 mode, bool intervalDrill, bool chordDrill);
 
     FunzioniMM& m_mm;
     HelpService& m_helpService;
@@ -58,4 +61,5 @@ private:
     bool m_drillRunning = false;
     int m_helpTopic = 2;
     std::function<QString()> m_startupProblem;
+    FrmInto* m_frmInto = nullptr;
 };

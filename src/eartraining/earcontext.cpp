@@ -41,6 +41,8 @@ Settings& EarContext::settings() const
 
 void EarContext::waitUntil(double deadline) const
 {
+    if (refresh)
+        refresh();
     mm.clock().runEventsUntil(deadline);
 }
 

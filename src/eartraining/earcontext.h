@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class FunzioniMM;
 struct Settings;
 
@@ -57,6 +59,9 @@ struct EarContext {
     bool exerciseMenuEnabled = true;
     bool esciVisible = true;
     int helpTopic = 3;
+    // Shows the drills' state on screen before a wait, so the window reads right while
+    // the notes sound.
+    std::function<void()> refresh;
 };
 
 namespace EarTexts {

@@ -1,7 +1,9 @@
 #include "frminto.h"
 
+#include "buttoncolour.h"
 #include "clicklabel.h"
 #include "funzionimm.h"
+#include "helpkey.h"
 #include "helpservice.h"
 #include "instruments.h"
 #include "pianokeyboard.h"
@@ -81,6 +83,7 @@ ClickLabel* clickLabel(const QString& text, const QString& name, QWidget* parent
 {
     auto* label = named(new ClickLabel(text, parent), name);
     label->setAlignment(Qt::AlignCenter);
+    label->setSecondClickCounts(false);
     return label;
 }
 
@@ -94,7 +97,7 @@ QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
 QPushButton* button(const QString& text, const QString& name, const QColor& colour, QWidget* parent)
 {
     auto* b = named(new QPushButton(text, parent), name);
-    fillBackground(b, colour);
+    setBackgroundColour(b, colour);
     b->setMinimumHeight(30);
     return b;
 }
@@ -102,7 +105,7 @@ QPushButton* button(const QString& text, const QString& name, const QColor& colo
 void paintStartStop(QPushButton* b, bool running)
 {
     b->setText(running ? QStringLiteral("Stop") : QStringLiteral("Start"));
-    fillBackground(b, running ? EarColours::kStop : EarColours::kStart);
+    setBackgroundColour(b, running ? EarColours::kStop : EarColours::kStart);
 }
 
 bool isInput(QEvent::Type type)
@@ -134,8 +137,9 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
     setObjectName(QStringLiteral("frmInto"));
     setWindowTitle(QStringLiteral("Riconoscimento altezza nota / intervallo / tipo accordo"));
     setModal(true);
-    fillBackground(this, kBackground);
+    setBackgroundColour(this, kBackground);
     build();
+    m_context.refresh = [this] { sync(); };
     m_keys.setScope(this);
     connect(&m_keys, &PhysicalKeyState::pressed, this, [this](PhysicalKey key) { m_pc.press(key); });
     connect(&m_keys, &PhysicalKeyState::released, this, [this](PhysicalKey key) { m_pc.release(key); });
@@ -149,7 +153,7 @@ void FrmInto::build()
     buildMenus();
 
     m_lblStep = plainLabel(EarTexts::kFirstLimit, QStringLiteral("lblStep"), this);
-    fillBackground(m_lblStep, kPrompt);
+    setBackgroundColour(m_lblStep, kPrompt);
     colourText(m_lblStep, Qt::red);
     QFont promptFont = m_lblStep->font();
     promptFont.setBold(true);
@@ -166,7 +170,7 @@ void FrmInto::build()
     m_lblPerc = clickLabel(QStringLiteral("0"), QStringLiteral("lblPerc"), this);
     m_lblPerc->setToolTip(QStringLiteral("Percentuale risposte esatte"));
     m_lblPerc->setCursor(Qt::ArrowCursor);
-    fillBackground(m_lblPerc, kPerc);
+    setBackgroundColour(m_lblPerc, kPerc);
     for (QLabel* l : {m_txtResatte, m_txtRerrate, static_cast<QLabel*>(m_lblPerc)}) {
         l->setMinimumSize(70, 24);
         l->setFrameShape(QFrame::Panel);
@@ -174,8 +178,8 @@ void FrmInto::build()
     }
     m_lblOk = plainLabel({}, QStringLiteral("lblOk"), this);
     m_lblKo = plainLabel({}, QStringLiteral("lblKo"), this);
-    fillBackground(m_lblOk, kOk);
-    fillBackground(m_lblKo, kKo);
+    setBackgroundColour(m_lblOk, kOk);
+    setBackgroundColour(m_lblKo, kKo);
     for (QLabel* l : {m_lblOk, m_lblKo})
         l->setFixedSize(16, 10);
 
@@ -196,7 +200,7 @@ void FrmInto::build()
     promptRow->addLayout(score);
 
     m_img2 = new PianoKeyboard(this);
-    m_img2->setMinimumSize(m_img2->sizeHint());
+    m_img2->setMinimumSize(930, m_img2->heightForWidth(930));
     connect(m_img2, &PianoKeyboard::pressed, this, [this](int k) { m_img2->setKeyLit(k, true); });
     connect(m_img2, &PianoKeyboard::released, this, [this](int k) { m_img2->setKeyLit(k, false); });
     connect(m_img2, &PianoKeyboard::clicked, this, &FrmInto::keyClicked);
@@ -208,9 +212,9 @@ void FrmInto::build()
     m_cmdEsci = button(QStringLiteral("Chiudi"), QStringLiteral("cmdEsci"), kEsci, this);
     auto* label6 = clickLabel(QStringLiteral("Modo"), QStringLiteral("Label6"), this);
     label6->setToolTip(QStringLiteral("Clicca per cambiare modo"));
-    fillBackground(label6, EarColours::kStart);
+    setBackgroundColour(label6, EarColours::kStart);
     m_lblMod = clickLabel(QStringLiteral("o"), QStringLiteral("lblMod"), this);
-    fillBackground(m_lblMod, kModeGlyph);
+    setBackgroundColour(m_lblMod, kModeGlyph);
     colourText(m_lblMod, Qt::white);
     for (QLabel* l : {static_cast<QLabel*>(label6), static_cast<QLabel*>(m_lblMod)})
         l->setMinimumSize(40, 26);
@@ -235,6 +239,8 @@ void FrmInto::build()
     bottom->addWidget(m_cmdEsci, 0, Qt::AlignBottom);
 
     auto* layout = new QVBoxLayout(this);
+    // A window of fixed size, as tall as the panels on screen need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setMenuBar(m_menuBar);
     layout->addWidget(buildIntervalPanel());
     layout->addLayout(promptRow);
@@ -255,7 +261,7 @@ QWidget* FrmInto::buildIntervalPanel()
         const QString name = QString::fromLatin1(text);
         auto* l = plainLabel(name, QStringLiteral("Label4%1").arg(index), m_frmIntervalli);
         const bool consonant = consonantName(name);
-        fillBackground(l, consonant ? kConsonant : kDissonantName);
+        setBackgroundColour(l, consonant ? kConsonant : kDissonantName);
         colourText(l, consonant ? Qt::blue : Qt::red);
         l->setMinimumWidth(44);
         return l;
@@ -265,7 +271,7 @@ QWidget* FrmInto::buildIntervalPanel()
         if (names.upper)
             grid->addWidget(nameLabel(names.upper, names.upperIndex), 0, i + 1);
         auto* semi = clickLabel(QString::number(i), QStringLiteral("LblSemi%1").arg(i), m_frmIntervalli);
-        fillBackground(semi, consonantNumber(i) ? kConsonant : kDissonantNumber);
+        setBackgroundColour(semi, consonantNumber(i) ? kConsonant : kDissonantNumber);
         colourText(semi, Qt::blue);
         QFont f = semi->font();
         f.setBold(true);
@@ -290,9 +296,9 @@ QWidget* FrmInto::buildIntervalPanel()
     m_cmdIntStart = button(QStringLiteral("Start"), QStringLiteral("CmdIntStart"), EarColours::kStart, m_frmIntervalli);
     auto* label7 = clickLabel(QStringLiteral("Modo"), QStringLiteral("Label7"), m_frmIntervalli);
     label7->setToolTip(QStringLiteral("Clicca per cambiare modo"));
-    fillBackground(label7, EarColours::kStart);
+    setBackgroundColour(label7, EarColours::kStart);
     m_lblModo = clickLabel(QStringLiteral(":"), QStringLiteral("lblModo"), m_frmIntervalli);
-    fillBackground(m_lblModo, kModeGlyph);
+    setBackgroundColour(m_lblModo, kModeGlyph);
     colourText(m_lblModo, Qt::white);
     m_lblModo->setMinimumWidth(36);
     grid->setColumnMinimumWidth(15, 8);
@@ -315,7 +321,7 @@ QWidget* FrmInto::buildChordPanel()
     static const std::array<const char*, ChordDrill::kTypes> captions = {"Min", "Mag", "Dim", "Ecc"};
     for (int t = 0; t < ChordDrill::kTypes; ++t) {
         auto* type = clickLabel(QString::fromLatin1(captions[size_t(t)]), QStringLiteral("TipoAcc%1").arg(t), m_frmRacc);
-        fillBackground(type, kChordType);
+        setBackgroundColour(type, kChordType);
         colourText(type, Qt::blue);
         type->setFrameShape(QFrame::Panel);
         type->setFrameShadow(QFrame::Raised);
@@ -337,9 +343,9 @@ QWidget* FrmInto::buildChordPanel()
     m_cmdRes->setToolTip(QStringLiteral("Reimposta intervallo"));
     auto* modoVt = clickLabel(QStringLiteral("Modo"), QStringLiteral("lblModoVt"), m_frmRacc);
     modoVt->setToolTip(QStringLiteral("Clicca per cambiare modo"));
-    fillBackground(modoVt, EarColours::kStart);
+    setBackgroundColour(modoVt, EarColours::kStart);
     m_lblVt = clickLabel(QStringLiteral("VT"), QStringLiteral("lblVt"), m_frmRacc);
-    fillBackground(m_lblVt, kModeGlyph);
+    setBackgroundColour(m_lblVt, kModeGlyph);
     colourText(m_lblVt, Qt::white);
     for (QWidget* w : {static_cast<QWidget*>(modoVt), static_cast<QWidget*>(m_lblVt)})
         w->setMinimumSize(40, 26);
@@ -402,11 +408,7 @@ void FrmInto::buildMenus()
         m_lblInstr->setText(instrumentCaption(m_mm.settings().Instrument));
         m_fr1->show();
     });
-    auto* help = new QAction(this);
-    help->setShortcut(Qt::Key_F1);
-    help->setShortcutContext(Qt::WindowShortcut);
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] { m_help.showTopic(m_context.helpTopic); });
+    bindHelpKey(*this, m_help, [this] { return m_context.helpTopic; });
 }
 
 void FrmInto::setInstrument(qint32 program)
@@ -624,8 +626,8 @@ void FrmInto::sync()
     m_lblPerc->setText(c.score.percentText());
     m_lblOk->setVisible(c.score.light() == EarScore::Light::Right);
     m_lblKo->setVisible(c.score.light() == EarScore::Light::Wrong);
-    fillBackground(m_txtResatte, m_note.rightCountColour());
-    fillBackground(m_txtRerrate, m_note.wrongCountColour());
+    setBackgroundColour(m_txtResatte, m_note.rightCountColour());
+    setBackgroundColour(m_txtRerrate, m_note.wrongCountColour());
 
     m_intoStart->setVisible(m_note.startVisible());
     paintStartStop(m_intoStart, m_note.running());
@@ -640,7 +642,7 @@ void FrmInto::sync()
     m_lblModo->setToolTip(m_interval.modeToolTip());
     for (int i = 0; i < IntervalDrill::kIntervals; ++i) {
         const bool excluded = m_interval.IntervalExcluded[size_t(i)];
-        fillBackground(m_il[size_t(i)], excluded ? EarColours::kExcluded : EarColours::kAvailable);
+        setBackgroundColour(m_il[size_t(i)], excluded ? EarColours::kExcluded : EarColours::kAvailable);
         m_il[size_t(i)]->setToolTip(IntervalDrill::barToolTip(excluded));
     }
 
@@ -651,7 +653,7 @@ void FrmInto::sync()
     m_lblVt->setToolTip(m_chord.showKeysToolTip());
     for (int t = 0; t < ChordDrill::kTypes; ++t) {
         const bool excluded = m_chord.ChordTypeExcluded[size_t(t)];
-        fillBackground(m_esclTa[size_t(t)], excluded ? EarColours::kExcluded : EarColours::kAvailable);
+        setBackgroundColour(m_esclTa[size_t(t)], excluded ? EarColours::kExcluded : EarColours::kAvailable);
         m_esclTa[size_t(t)]->setToolTip(m_chord.barToolTip(t));
     }
     Q_UNUSED(s);

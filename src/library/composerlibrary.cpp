@@ -2,6 +2,8 @@
 
 #include "bookmarkpanel.h"
 #include "frmcopyfroma.h"
+#include "helpkey.h"
+#include "helptopics.h"
 #include "librarypanel.h"
 #include "messageservice.h"
 #include "settings.h"
@@ -77,6 +79,8 @@ void ComposerLibrary::chooseMediaFolder()
 void ComposerLibrary::CopyFromA()
 {
     frmCopyFromA dialog(m_settings, m_messages, m_root, [this] { Aggiorna(); }, m_window);
+    if (m_help)
+        bindHelpKey(dialog, *m_help, HelpTopic::CopyFromFloppy);
     dialog.exec();
 }
 

@@ -9,6 +9,7 @@
 
 class BookmarkHost;
 class BookmarkPanel;
+class HelpService;
 class LibraryPanel;
 class MessageService;
 class QWidget;
@@ -49,6 +50,8 @@ public:
     const QString& Nf() const { return m_store.Nf; }
 
     static QString busyLoadMessage();
+    // F1 in the copy-from-diskette dialog opens its help page.
+    void setHelpService(HelpService& help) { m_help = &help; }
 
 public slots:
     void Apri();            // mnuApri, mnuApriCont
@@ -74,6 +77,7 @@ private:
     Settings& m_settings;
     ComposerFileHost& m_host;
     QWidget* m_window;
+    HelpService* m_help = nullptr;
     QString m_root;
     LibraryBrowser m_browser;
     BookmarkList m_bookmarks;

@@ -2,8 +2,7 @@
 
 #include "clock.h"
 #include "funzionimm.h"
-
-#include <QLocale>
+#include "textformat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,30 +40,12 @@ EventSound apply(const QString& attribute, int eventMs, EventSound& carried)
     return sound;
 }
 
-std::optional<double> toNumber(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    double value = QLocale().toDouble(trimmed, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::optional<qint16> toInteger16(const QString& text)
 {
-    const std::optional<double> value = toNumber(text);
-    if (!value)
+    qint64 value = 0;
+    if (wholeNumberFromText(text, -32768, 32767, value) != WholeNumber::Ok)
         return std::nullopt;
-    // The default rounding mode sends halves to the even neighbour.
-    const double rounded = std::nearbyint(*value);
-    if (rounded < -32768.0 || rounded > 32767.0)
-        return std::nullopt;
-    return qint16(rounded);
+    return qint16(value);
 }
 
 }

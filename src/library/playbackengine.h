@@ -61,8 +61,6 @@ constexpr int KeyHigh = 95;
 int eventMs(double duration, int tempo);
 // `carried` holds the previous event's values and is updated; a negative silence is zero.
 EventSound apply(const QString& attribute, int eventMs, EventSound& carried);
-// A text in the user's number format, or the C one; none when it is not a number.
-std::optional<double> toNumber(const QString& text);
 // A text as a 16-bit integer: the nearest whole number, halves to the even one; none
 // for an empty text, a text that is not a number or one beyond the 16-bit range.
 std::optional<qint16> toInteger16(const QString& text);

@@ -2,13 +2,14 @@
 
 #include "clock.h"
 #include "playbackengine.h"
+#include "textformat.h"
 
 namespace RangeBoxes {
 
 // Any number leaves step mode, also one out of range; a text that is no number changes nothing.
 bool validateStart(const QString& text, PlayRangeFields& range)
 {
-    if (!PlaybackRules::toNumber(text))
+    if (!numberFromText(text))
         return false;
     const std::optional<qint16> v = PlaybackRules::toInteger16(text);
     const bool taken = v && *v >= 1 && *v <= range.Nfine + 1;
@@ -23,7 +24,7 @@ bool validateStart(const QString& text, PlayRangeFields& range)
 
 bool validateEnd(const QString& text, PlayRangeFields& range)
 {
-    if (!PlaybackRules::toNumber(text))
+    if (!numberFromText(text))
         return false;
     const std::optional<qint16> v = PlaybackRules::toInteger16(text);
     const bool taken = v && *v > range.Nini && *v <= range.Nt();

@@ -18,3 +18,17 @@ void paintButtonColour(QWidget* button, const QColor& colour)
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
     button->setPalette(p);
 }
+
+void setBackgroundColour(QWidget* widget, const QColor& colour)
+{
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Button, colour);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+QColor backgroundColour(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::Window);
+}

@@ -29,7 +29,11 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     m_pressed = true;
-    m_second = true;
+    m_second = !m_secondClickCounts;
+    if (frameShadow() == QFrame::Raised) {
+        setFrameShadow(QFrame::Sunken);
+        m_sunk = true;
+    }
     emit pressed();
     emit doubleClicked();
 }
@@ -51,13 +55,4 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     emit released();
     if (click)
         emit clicked();
-}
-
-void fillBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::Button, colour);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
 }

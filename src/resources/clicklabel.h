@@ -2,12 +2,16 @@
 
 #include <QLabel>
 
-// A label that acts as a button. A click is a left press released over the label; a double
-// click reports doubleClicked() and no second click, as labels of the old desktop did.
+// A label that acts as a button: a left press released over the label is a click. A double
+// click reports doubleClicked() and, unless told otherwise, a second click.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ClickLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    // Off: the second press of a double click is no click of its own (a double click on an
+    // answer must not answer twice).
+    void setSecondClickCounts(bool counts) { m_secondClickCounts = counts; }
 
 signals:
     void pressed();
@@ -24,7 +28,5 @@ private:
     bool m_pressed = false;
     bool m_second = false;
     bool m_sunk = false;
+    bool m_secondClickCounts = true;
 };
-
-// Fills the widget's background with a solid colour (lamps, coloured labels, buttons).
-void fillBackground(QWidget* widget, const QColor& colour);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace {
 
@@ -221,4 +222,21 @@ const MusicGlyphs& musicGlyphs()
 {
     static const MusicGlyphs glyphs = loadMusicGlyphs(defaultMusicFontFile());
     return glyphs;
+}
+
+QPainterPath musicSymbol(char32_t codePoint)
+{
+    // Outlines only are kept: a font object must not outlive the application.
+    static std::map<char32_t, QPainterPath> cache;
+    const auto known = cache.find(codePoint);
+    if (known != cache.end())
+        return known->second;
+    QPainterPath path;
+    if (QFile::exists(defaultMusicFontFile())) {
+        const QRawFont font(defaultMusicFontFile(), kEmPixels);
+        if (font.isValid())
+            path = fontGlyph(font, codePoint, 0);
+    }
+    cache.emplace(codePoint, path);
+    return path;
 }

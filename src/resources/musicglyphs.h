@@ -30,3 +30,7 @@ const MusicGlyphs& musicGlyphs();
 QPainterPath noteValueGlyph(int index, const QString& fontFile);
 QPainterPath drawnNoteValueGlyph(int index);
 const QPainterPath& noteValueGlyph(int index);
+// Any other symbol of the default music font (notes, rests, accidentals), in spaces, x
+// from the glyph's left edge and y down from the font's baseline; empty when the font
+// is missing or lacks it.
+QPainterPath musicSymbol(char32_t codePoint);

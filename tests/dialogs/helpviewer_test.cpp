@@ -55,6 +55,7 @@ TEST(HelpViewer, OpensAtTheTopicsPage)
     EXPECT_EQ(viewer.browser()->source().fileName(), "metronomo.html");
     EXPECT_TRUE(viewer.browser()->toPlainText().contains("Il metronomo"));
     EXPECT_EQ(viewer.windowTitle(), "Aiuto di Pentaro");
+    EXPECT_FALSE(viewer.testAttribute(Qt::WA_QuitOnClose)) << "an open help never keeps the program running";
 }
 
 TEST(HelpViewer, AMissingPageIsAClearMessageNeverABlankWindow)

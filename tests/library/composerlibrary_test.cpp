@@ -1,13 +1,17 @@
 #include "bookmarkpanel.h"
 #include "composerlibrary.h"
+#include "helptopics.h"
 #include "librarypanel.h"
 #include "recordingsound.h"
 #include "scratchmedium.h"
 #include "settings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,23 @@ TEST_F(Files, ResetForgetsTheNameAndTheBookmarks)
     messages.answers << "";
     c.library.Salva();
     EXPECT_EQ(messages.prompts.last(), "Nome melodia|Salva con nome|Canto") << "asks again, offering the selection";
+}
+
+TEST_F(Files, F1InTheCopyDialogOpensItsHelpPage)
+{
+    Composer composer(settings, messages, root);
+    RecordingHelp help;
+    composer.library.setHelpService(help);
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->activateWindow();
+            QApplication::processEvents();
+            QTest::keyClick(modal, Qt::Key_F1);
+            modal->close();
+        }
+    });
+    composer.library.CopyFromA();
+    EXPECT_EQ(help.topics, std::vector<int>{HelpTopic::CopyFromFloppy});
 }
 
 }

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "pitch.h"
 #include "playbackengine.h"
+#include "textformat.h"
 
 #include <QStringList>
 
@@ -23,7 +24,7 @@ struct FakeMelody final : PlaybackMelody {
     bool isEmpty() const override { return pitches.isEmpty(); }
     int eventCount() const override { return int(pitches.size()); }
     QString pitchItem(int i) const override { return pitches.value(i); }
-    std::optional<double> duration(int i) const override { return PlaybackRules::toNumber(durations.value(i)); }
+    std::optional<double> duration(int i) const override { return numberFromText(durations.value(i)); }
     QString attribute(int i) const override { return attributes.value(i); }
     int tempo() const override { return speed; }
     QString pitchName(qint16 pitch) const override

@@ -1,8 +1,5 @@
-#include "playbackengine.h"
 #include "playrange.h"
 #include "virtualclock.h"
-
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -28,11 +25,7 @@ struct BoxCase {
 
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.story; }
 
-class RangeBox : public ::testing::TestWithParam<BoxCase> {
-protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
-};
+class RangeBox : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(RangeBox, TakesOnlyTheAllowedNumbers)
 {
