@@ -91,6 +91,8 @@ signals:
     void wholeBookmarkRefreshNeeded();
     // The melody changed under the bookmarks: the list is to be emptied.
     void bookmarksClearNeeded();
+    // "Reset": the melody's file name and its bookmarks go too.
+    void melodyReset();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -261,6 +261,22 @@ TEST_F(Composer, ComputerKeyZPlaysAndInsertsOnce)
     EXPECT_EQ(text("lblNoteString"), "Do;");
 }
 
+TEST_F(Composer, ARepeatReportedAsReleaseAndPressDoesNotRetrigger)
+{
+    auto send = [&](QEvent::Type type, quint64 ms) {
+        QKeyEvent event(type, Qt::Key_C, Qt::NoModifier);
+        event.setTimestamp(ms);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    send(QEvent::KeyPress, 1000);
+    send(QEvent::KeyRelease, 1400);
+    send(QEvent::KeyPress, 1405);
+    EXPECT_EQ(notes(), QStringList{"on 52 90"});
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(window.get(), &deactivate);
+    EXPECT_EQ(notes(), (QStringList{"on 52 90", "off 52"}));
+}
+
 TEST_F(Composer, OctaveChangeAndAHeldKeyReleaseWhatItStarted)
 {
     QTest::mouseDClick(find("lblActNote"), Qt::LeftButton);
@@ -295,6 +311,7 @@ TEST_F(Composer, ArrowsMoveTheRulerCursorAndSoundBriefly)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].data2(), 100);
     EXPECT_NEAR(messages[1].time - messages[0].time, 0.15, 1e-9);
+    EXPECT_FALSE(keyboard()->isKeyLit(25)) << "the light goes out with the note";
     tap(Qt::Key_Up);
     EXPECT_EQ(window->CursorNote, 62);
     EXPECT_EQ(window->CursorStep, 18);
