@@ -1,11 +1,9 @@
 #include "bookmarkpanel.h"
 #include "frmcomposer.h"
-#include "funzionimm.h"
 #include "librarypanel.h"
 #include "melodyfile.h"
 #include "pianokeyboard.h"
-#include "recordingsound.h"
-#include "virtualclock.h"
+#include "programrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,15 +21,9 @@
 namespace {
 
 // The composer with a library of its own, opened afresh as each run of the program would.
-struct ComposerFiles : ::testing::Test {
+struct ComposerFiles : ::testing::Test, ProgramRig {
     QTemporaryDir dir;
     QString root = dir.path() + "/Melodie/";
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
-    RecordingHelp help;
     std::unique_ptr<FrmComposer> window;
 
     void SetUp() override
