@@ -1,12 +1,12 @@
 #include "frmmiditest.h"
 
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helptopics.h"
 #include "midioutput.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

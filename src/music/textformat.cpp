@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+QLocale programLocale(const QLocale& system)
+{
+    if (system.language() == QLocale::C || system.language() == QLocale::AnyLanguage)
+        return QLocale(QLocale::Italian, QLocale::Italy);
+    return system;
+}
+
+void useProgramLocale()
+{
+    QLocale::setDefault(programLocale(QLocale::system()));
+}
+
 QString percentText(double ratio, const QLocale& locale)
 {
     QLocale plain = locale;

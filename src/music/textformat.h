@@ -5,6 +5,12 @@
 
 #include <optional>
 
+// The locale of every number the program shows or writes: the user's own, or Italian, the
+// language of the program, when the system names none ("C", "POSIX" or nothing set).
+QLocale programLocale(const QLocale& system);
+// Makes programLocale() of the system's locale the default for the whole run.
+void useProgramLocale();
+
 // "0.00%": the ratio times 100 with two decimals and the locale's separator.
 QString percentText(double ratio, const QLocale& locale = QLocale());
 

@@ -158,21 +158,6 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARun)
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
 }
 
-TEST_F(MainWindowFixture, ComposerOpensModallyWithAnEmptyMelody)
-{
-    activate();
-    ASSERT_TRUE(action("mnuComposer")->isEnabled());
-    QString seen;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        ASSERT_TRUE(modal);
-        seen = modal->objectName() + u'|' + modal->windowTitle();
-        modal->close();
-    });
-    action("mnuComposer")->trigger();
-    EXPECT_EQ(seen, "frmComposer|Composizione melodie");
-}
-
 TEST_F(MainWindowFixture, ExerciseItemsOpenTheEarTrainingWindowWithTheirRequest)
 {
     activate();
@@ -211,6 +196,21 @@ TEST_F(MainWindowFixture, ExerciseItemsOpenTheEarTrainingWindowWithTheirRequest)
     EXPECT_EQ(action("Intonazione")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     EXPECT_EQ(action("mnuRint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
     EXPECT_EQ(action("mnuRac")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+}
+
+TEST_F(MainWindowFixture, ComposerOpensModallyWithAnEmptyMelody)
+{
+    activate();
+    ASSERT_TRUE(action("mnuComposer")->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        seen = modal->objectName() + u'|' + modal->windowTitle();
+        modal->close();
+    });
+    action("mnuComposer")->trigger();
+    EXPECT_EQ(seen, "frmComposer|Composizione melodie");
 }
 
 TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
