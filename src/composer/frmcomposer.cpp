@@ -4,14 +4,16 @@
 #include "clicklabel.h"
 #include "librarypanel.h"
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "clock.h"
-#include "glyphbutton.h"
 #include "funzionimm.h"
+#include "glyphbutton.h"
 #include "helpkey.h"
 #include "helpservice.h"
 #include "helptopics.h"
 #include "instruments.h"
 #include "messageservice.h"
+#include "midiinput.h"
 #include "noteentry.h"
 #include "pianokeyboard.h"
 #include "settings.h"
@@ -19,10 +21,10 @@
 #include "stepediting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,29 +58,6 @@ constexpr int kAttributeX[6] = {3015, 3390, 4485, 4845, 3765, 4125};
 const QColor kStartNormalColour(0xD4, 0xD0, 0xC8);
 const QColor kAttributeStartColour(0xE0, 0xE0, 0xE0);
 
-bool isBlackKeyNote(int note)
-{
-    switch (note % 12) {
-    case 1: case 3: case 6: case 8: case 10:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Computer keys as a piano keyboard, by the key codes of an Italian keyboard: the note is
-// KeyboardBase plus the offset.
-struct NoteKey {
-    int code;
-    int offset;
-};
-constexpr NoteKey kNoteKeys[] = {
-    {90, 0},  {83, 1},  {88, 2},  {68, 3},   {67, 4},   {86, 5},   {71, 6},  {66, 7},  {72, 8},  {78, 9},
-    {74, 10}, {77, 11}, {188, 12}, {76, 13}, {190, 14}, {192, 15}, {189, 16}, {81, 12}, {50, 13}, {87, 14},
-    {51, 15}, {69, 16}, {82, 17}, {53, 18},  {84, 19},  {54, 20},  {89, 21},  {55, 22}, {85, 23}, {73, 24},
-    {57, 25}, {79, 26}, {48, 27}, {80, 28},  {186, 29}, {221, 30}, {187, 31}, {8, 32},
-};
-
 }
 
 FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, const QString& libraryRoot)
@@ -105,6 +84,11 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, con
             m_lblNfine->setText(QString::number(m_model.Nfine + 1));
     });
 
+    if (MidiInput* input = m_mm.midiInput()) {
+        connect(input, &MidiInput::noteOn, this, &FrmComposer::midiNoteOn);
+        connect(input, &MidiInput::noteOff, this, &FrmComposer::midiNoteOff);
+    }
+
     bindHelpKey(*this, m_help, HelpTopic::Composer);
 }
 
@@ -127,7 +111,7 @@ QPushButton* FrmComposer::button(const QString& caption, const char* name, int x
 }
 
 ClickLabel* FrmComposer::clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
-                                      const QString& tip)
+                                    const QString& tip)
 {
     auto* l = new ClickLabel(caption, m_canvas);
     l->setObjectName(name);
@@ -347,7 +331,8 @@ void FrmComposer::buildControls()
     }
     for (int i = 0; i < 2; ++i) {
         m_lblStep[size_t(i)]->setFont(bold);
-        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this, [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
+        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this,
+                [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
     }
 
     m_cmdAddBm = button(QStringLiteral("M.R."), "cmdAddBm", 705, 3390, 525, 255,
@@ -389,7 +374,8 @@ void FrmComposer::buildControls()
     m_lblNoteString = label({}, "lblNoteString", 2190, 3405, 2220, 255, QStringLiteral("Ultime note inserite"));
     m_lblNoteString->setAlignment(Qt::AlignCenter);
 
-    m_cmdCanc = button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
+    m_cmdCanc =
+        button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
     connect(m_cmdCanc, &QPushButton::clicked, this, [this] { atBoundary([this] { cancClicked(); }); });
     m_cmdReset = button(QStringLiteral("Reset"), "cmdReset", 5955, 3390, 585, 285,
                         QStringLiteral("Cancella l'intera sequenza"));
@@ -923,7 +909,8 @@ void FrmComposer::Transpose()
     if (m_model.transpose(Semitoni))
         ShowNoteNames();
     else
-        m_mm.messages().inform(QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
+        m_mm.messages().inform(
+            QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
     Semitoni = 0;
     m_lblSemitoni->setText(QStringLiteral("0"));
     m_cmdPlay->setFocus();
@@ -1080,10 +1067,11 @@ void FrmComposer::MoveCursor(const QString& state, int code)
     } else {
         return;
     }
-    m_ruler->placeCursor(CursorStep, isBlackKeyNote(CursorNote));
+    m_ruler->placeCursor(CursorStep, PianoKeyboard::isBlackNote(CursorNote));
     m_cmdInsNota->setFocus();
     m_entry.ActiveNote = CursorNote;
     m_lblActNote->setText(nn(CursorNote));
+    m_lblActNote->repaint();
     const qint16 note = m_entry.ActiveNote;
     HighlightKey(note - 36, true);
     m_mm.NoteOn(1, note, 100);
@@ -1095,7 +1083,7 @@ void FrmComposer::MoveCursor(const QString& state, int code)
 
 void FrmComposer::AdjustCursorStep(int note, const QString& direction)
 {
-    const bool sharp = isBlackKeyNote(note);
+    const bool sharp = PianoKeyboard::isBlackNote(note);
     if (direction == u"su" && !sharp) {
         --CursorStep;
     } else if (direction == u"giu" && note >= 37 && note <= 95) {
@@ -1179,6 +1167,31 @@ void FrmComposer::noteKeyUp(PhysicalKey key)
     m_mm.NoteOff(1, qint16(note));
     HighlightNote(note, false);
     m_img2->update();
+}
+
+// A MIDI keyboard plays like the computer keys: it sounds at its own velocity and, within
+// the five octaves, chooses the active note.
+void FrmComposer::midiNoteOn(int key, int velocity)
+{
+    if (!isActiveWindow())
+        return;
+    m_mm.NoteOn(1, qint16(key), qint16(velocity));
+    m_midiHeld.insert(key);
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, true);
+        m_img2->update();
+    }
+}
+
+void FrmComposer::midiNoteOff(int key)
+{
+    if (!m_midiHeld.erase(key))
+        return;
+    m_mm.NoteOff(1, qint16(key));
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, false);
+        m_img2->update();
+    }
 }
 
 void FrmComposer::releaseHeldKeys()

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class ClickLabel;
 class FunzioniMM;
@@ -41,7 +42,7 @@ class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView
                     private BookmarkHost {
     Q_OBJECT
 public:
-        static inline const QColor kHighlightColour{10, 254, 10};
+    static inline const QColor kHighlightColour{10, 254, 10};
 
     // `libraryRoot`: the melody library "Melodie"; empty for the program's own.
     FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent = nullptr, const QString& libraryRoot = QString());
@@ -67,6 +68,7 @@ public:
     qint16 KeyboardBase = 48;
     // The on-screen key last released by the mouse or a step key; 70 = none yet.
     qint16 LastKeyIndex = 70;
+    // Set when the window unloads: from then on its keys are no longer listened to.
     bool StopPolling = false;
     qint16 Semitoni = 0;
 
@@ -111,7 +113,7 @@ private:
     QPushButton* button(const QString& caption, const char* name, int x, int y, int w, int h,
                         const QString& tip = {});
     ClickLabel* clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
-                             const QString& tip = {});
+                           const QString& tip = {});
     QLabel* label(const QString& caption, const char* name, int x, int y, int w, int h, const QString& tip = {});
     void place(QWidget* w, int x, int y, int width, int height);
 
@@ -142,6 +144,8 @@ private:
     void noteKeyDown(PhysicalKey key, int offset);
     void noteKeyUp(PhysicalKey key);
     void releaseHeldKeys();
+    void midiNoteOn(int key, int velocity);
+    void midiNoteOff(int key);
 
     // Playback controls; the engine sounds the range.
     void cmdPlayClicked();
@@ -245,4 +249,5 @@ private:
     std::unique_ptr<RangeArrows> m_arrows;
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;
+    std::set<int> m_midiHeld;
 };

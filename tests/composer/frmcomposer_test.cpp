@@ -1,4 +1,6 @@
+#include "fakemidiports.h"
 #include "frmcomposer.h"
+#include "midiinput.h"
 #include "funzionimm.h"
 #include "pianokeyboard.h"
 #include "recordingsound.h"
@@ -158,7 +160,8 @@ TEST_F(Composer, ControlsCarryTheirCaptionsAndTooltips)
         EXPECT_EQ(text(name), QString::fromUtf8(r.caption)) << r.name;
         EXPECT_EQ(find(name)->toolTip(), QString::fromUtf8(r.tip)) << r.name;
     }
-    const char* const symbols[] = {"Semibreve", "Minima", "Semiminima", "Croma", "Semicroma", "Biscroma", "Semibiscroma"};
+    const char* const symbols[] = {"Semibreve", "Minima",   "Semiminima",  "Croma",
+                                   "Semicroma", "Biscroma", "Semibiscroma"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(find(QStringLiteral("cmdSimbNote%1").arg(i))->toolTip(), QString::fromLatin1(symbols[i]));
     const char* const attributes[] = {"Punto", "Staccato", "Legato con la nota precedente", "Terzina", "Tenuto",
@@ -534,9 +537,60 @@ TEST_F(Composer, TranspositionAcceptedAndRefused)
     click("lblIDs0");
     click("lblIDs0");
     click("lblSemitoni");
-    EXPECT_EQ(messages.texts, QStringList{"Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"});
+    EXPECT_EQ(messages.texts,
+              QStringList{"Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"});
     EXPECT_EQ(window->model().NoteString(), "38;40;00;42;");
     EXPECT_EQ(text("lblSemitoni"), "0");
+}
+
+TEST_F(Composer, EditsDuringANoteWaitForItsEnd)
+{
+    enter({60, 62, 64});
+    sound.clear();
+    // Halfway through the first note: transpose a semitone up and take back the last event.
+    clock.at(clock.now() + 0.5, [&] {
+        click("lblIDs1");
+        click("lblSemitoni");
+        EXPECT_EQ(window->model().NoteString(), "60;62;64;") << "not before the note ends";
+        click("cmdInsPausa");
+    });
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{60, 63, 65}));
+    EXPECT_EQ(window->model().NoteString(), "61;63;65;00;");
+    const auto messages = sound.messages();
+    EXPECT_NEAR(messages[2].stamp - messages[0].stamp, 1.0, 1e-9) << "the second note keeps its time";
+}
+
+TEST_F(Composer, AMidiKeyboardChoosesTheNote)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("K")};
+    MidiInput input(ports);
+    mm.setMidiInput(&input);
+    input.start();
+    window->close();
+    window = std::make_unique<FrmComposer>(mm, help);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+
+    ports.noteOn(QStringLiteral("K"), 67, 80);
+    QApplication::processEvents();
+    EXPECT_EQ(notes(), QStringList{"on 67 80"});
+    EXPECT_TRUE(keyboard()->isKeyLit(31));
+    EXPECT_EQ(text("lblActNote"), "Sol");
+    ports.noteOff(QStringLiteral("K"), 67);
+    // Beyond the five octaves a key sounds but is not a note to write.
+    ports.noteOn(QStringLiteral("K"), 100, 64);
+    ports.noteOff(QStringLiteral("K"), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(notes(), (QStringList{"on 67 80", "off 67", "on 100 64", "off 100"}));
+    EXPECT_FALSE(keyboard()->isKeyLit(31));
+    click("cmdInsNota");
+    EXPECT_EQ(window->model().NoteString(), "67;");
+    window->close();
+    mm.setMidiInput(nullptr);
 }
 
 TEST_F(Composer, InstrumentsAndSpeed)
