@@ -195,13 +195,3 @@ FileError FileErrors::readBounded(const QString& path, qint64 maxBytes, QByteArr
     }
     return {};
 }
-
-FileError FileErrors::checkFolder(const QString& folder, int missing)
-{
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir())
-        return {missing};
-    if (!info.isReadable())
-        return {FileError::PermissionDenied};
-    return {};
-}
