@@ -1,6 +1,8 @@
 #include "frmcomposer.h"
 
 #include "apppaths.h"
+#include "clicklabel.h"
+#include "librarypanel.h"
 #include "buttoncolour.h"
 #include "clicklabel.h"
 #include "clock.h"
@@ -58,10 +60,11 @@ const QColor kAttributeStartColour(0xE0, 0xE0, 0xE0);
 
 }
 
-FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent)
+FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, const QString& libraryRoot)
     : QDialog(parent)
     , m_mm(mm)
     , m_help(help)
+    , m_libraryRoot(libraryRoot.isEmpty() ? AppPaths::libraryFolder() : libraryRoot)
     , m_player(mm, mm.clock(), *this, *this)
 {
     setObjectName(QStringLiteral("frmComposer"));
@@ -241,14 +244,16 @@ void FrmComposer::buildControls()
     connect(m_chekLoop, &QCheckBox::clicked, this, [this] { m_cmdPlay->setFocus(); });
 
     // Bookmarks and the melody library fill these frames.
-    m_frBookMark = new QFrame(m_canvas);
-    m_frBookMark->setObjectName(QStringLiteral("frBookMark"));
-    place(m_frBookMark, 3855, 1950, 2200, 1200);
-    m_frBookMark->hide();
-    m_fr2 = new QFrame(m_canvas);
-    m_fr2->setObjectName(QStringLiteral("Fr2"));
-    place(m_fr2, 6165, 75, 2610, 2700);
-    m_fr2->hide();
+    m_library = new ComposerLibrary(m_mm.messages(), m_mm.settings(), m_libraryRoot, *this, *this, this, m_canvas);
+    place(m_library->frBookMark, 3855, 1950, 2250, 1200);
+    place(m_library->Fr2, 6165, 75, 2610, 2700);
+    connect(this, &FrmComposer::wholeBookmarkRefreshNeeded, m_library,
+            [this] { m_library->RefreshWholeBookmark(m_model.Nt()); });
+    connect(this, &FrmComposer::melodyReset, m_library, &ComposerLibrary::melodyReset);
+    connect(this, &FrmComposer::bookmarksClearNeeded, m_library, [this] {
+        m_library->bookmarks().clear();
+        m_library->frBookMark->sync();
+    });
 
     m_frmModifica = new QFrame(m_canvas);
     m_frmModifica->setObjectName(QStringLiteral("frmModifica"));
@@ -332,6 +337,7 @@ void FrmComposer::buildControls()
 
     m_cmdAddBm = button(QStringLiteral("M.R."), "cmdAddBm", 705, 3390, 525, 255,
                         QStringLiteral("Memorizza Riferimenti"));
+    connect(m_cmdAddBm, &QPushButton::clicked, m_library, &ComposerLibrary::AddBookmark);
     const char* const lblidTips[4] = {"Decrementa punto inizio melodia", "Incrementa punto inizio melodia",
                                       "Decrementa punto fine melodia", "Incrementa punto fine melodia"};
     const int lblidX[4] = {1275, 1950, 4410, 5070};
@@ -430,12 +436,21 @@ void FrmComposer::buildMenus()
 
     QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("file"));
-    addItem(file, QStringLiteral("Apri"), "mnuApri", QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(file, QStringLiteral("Salva"), "mnuSalva", QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(file, QStringLiteral("Salva con nome ..."), "mnuSaveAs", QKeySequence(Qt::CTRL | Qt::Key_N));
+    ComposerLibrary* library = m_library;
+    connect(addItem(file, QStringLiteral("Apri"), "mnuApri", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered,
+            library, &ComposerLibrary::Apri);
+    connect(addItem(file, QStringLiteral("Salva"), "mnuSalva", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, library, &ComposerLibrary::Salva);
+    connect(addItem(file, QStringLiteral("Salva con nome ..."), "mnuSaveAs", QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, library, &ComposerLibrary::SalvaConNome);
     file->addSeparator();
-    addItem(file, QStringLiteral("Salva su dischetto A:"), "mnuSalvaA");
-    addItem(file, QStringLiteral("Copia da dischetto A:"), "mnuCopyFromA");
+    connect(addItem(file, QStringLiteral("Salva su dischetto A:"), "mnuSalvaA"), &QAction::triggered, library,
+            &ComposerLibrary::SalvaA);
+    connect(addItem(file, QStringLiteral("Copia da dischetto A:"), "mnuCopyFromA"), &QAction::triggered, library,
+            &ComposerLibrary::CopyFromA);
+    // The diskette is a folder; a USB stick or any other folder can stand in for it.
+    connect(addItem(file, QStringLiteral("Cartella del dischetto ..."), "mnuCartellaA"), &QAction::triggered,
+            library, &ComposerLibrary::chooseMediaFolder);
     file->addSeparator();
     connect(addItem(file, QStringLiteral("Chiudi"), "mnuChiudi", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
@@ -461,14 +476,12 @@ void FrmComposer::buildMenus()
     connect(addItem(m_context, QStringLiteral("Scegli"), "mnuSsCont"), &QAction::triggered, this,
             &FrmComposer::showInstrumentFrame);
     m_context->addSeparator();
-    addItem(m_context, QStringLiteral("Apri"), "mnuApriCont");
-    addItem(m_context, QStringLiteral("Salva"), "mnuSalvaCont");
-    addItem(m_context, QStringLiteral("Salva con nome ..."), "mnuSaveAsCont");
-
-    // The melody files come with the library.
-    for (const char* name : {"mnuApri", "mnuSalva", "mnuSaveAs", "mnuSalvaA", "mnuCopyFromA", "mnuApriCont",
-                             "mnuSalvaCont", "mnuSaveAsCont"})
-        m_actions.at(QString::fromLatin1(name))->setEnabled(false);
+    connect(addItem(m_context, QStringLiteral("Apri"), "mnuApriCont"), &QAction::triggered, library,
+            &ComposerLibrary::Apri);
+    connect(addItem(m_context, QStringLiteral("Salva"), "mnuSalvaCont"), &QAction::triggered, library,
+            &ComposerLibrary::Salva);
+    connect(addItem(m_context, QStringLiteral("Salva con nome ..."), "mnuSaveAsCont"), &QAction::triggered, library,
+            &ComposerLibrary::SalvaConNome);
 }
 
 void FrmComposer::load()
@@ -479,7 +492,6 @@ void FrmComposer::load()
     m_entry.ActiveNote = 60;
     m_ruler->placeCursor(CursorStep, false);
     m_lblActNote->setText(nn(m_entry.ActiveNote));
-    m_mm.settings().MelodyFolder = AppPaths::libraryFolder();
 
     paintButtonColour(m_cmdSimbNote[0], kStartNormalColour);
     m_normalColour = kStartNormalColour;
@@ -832,6 +844,55 @@ void FrmComposer::leaveStepMode()
 {
     m_model.StepMode = false;
     m_frmModifica->hide();
+}
+
+// ---- Melody files ----
+
+MelodyFile FrmComposer::currentMelody() const
+{
+    MelodyFile melody;
+    melody.NoteString = m_model.NoteString();
+    melody.NoteRitString = m_model.NoteRitString();
+    melody.NoteAtValString = m_model.NoteAtValString();
+    melody.Tempo = m_model.Tempo;
+    melody.Instrument = m_mm.settings().Instrument;
+    return melody;
+}
+
+void FrmComposer::adoptMelody(const MelodyFile& melody)
+{
+    // The reader has checked the counts and the limit already.
+    if (m_model.SplitMelody(melody.NoteString, melody.NoteRitString, melody.NoteAtValString)
+        != MelodyModel::SplitResult::Ok) {
+        m_mm.messages().inform(MelodyFormat::corruptMessage());
+        return;
+    }
+    ShowNoteNames();
+    m_slider1->setValue(melody.Tempo);
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    m_model.Nini = 0;
+    m_model.Nfine = qint16(m_model.Nt() - 1);
+    showRange();
+    m_model.StepMode = false;
+}
+
+void FrmComposer::setInstrument(qint32 program)
+{
+    m_mm.SetInstrument(program);
+}
+
+void FrmComposer::showName(const QString& text)
+{
+    m_lblNome->setText(text);
+}
+
+void FrmComposer::playBookmark(qint16 first, qint16 last)
+{
+    m_model.Nini = first;
+    m_model.Nfine = last;
+    m_model.StepMode = false;
+    showRange();
+    cmdPlayClicked();
 }
 
 // ---- Transposition ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bookmarkpanel.h"
+#include "composerlibrary.h"
 #include "melodymodel.h"
 #include "physicalkeys.h"
 #include "playbackengine.h"
@@ -36,12 +38,14 @@ class StaffRuler;
 //
 // The melody lives in model() (MelodyModel), the entry state in entry(); the window mirrors
 // them into its controls. Every control carries its name as objectName.
-class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView {
+class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView, private ComposerFileHost,
+                    private BookmarkHost {
     Q_OBJECT
 public:
     static inline const QColor kHighlightColour{10, 254, 10};
 
-    FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent = nullptr);
+    // `libraryRoot`: the melody library "Melodie"; empty for the program's own.
+    FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent = nullptr, const QString& libraryRoot = QString());
     ~FrmComposer() override;
 
     MelodyModel& model() { return m_model; }
@@ -54,6 +58,8 @@ public:
 
     bool isPlaying() const;
     PlaybackEngine& player() { return m_player; }
+    // Melody files, the library panel, bookmarks and the diskette.
+    ComposerLibrary& library() { return *m_library; }
 
     // The cursor of the staff ruler.
     qint16 CursorNote = 60;
@@ -165,6 +171,18 @@ private:
     bool loopTicked() const override;
     bool stepMode() const override { return m_model.StepMode; }
     void leaveStepMode() override;
+    // ComposerFileHost
+    MelodyFile currentMelody() const override;
+    bool playing() const override { return isPlaying(); }
+    void adoptMelody(const MelodyFile& melody) override;
+    void setInstrument(qint32 program) override;
+    void clickPlay() override { cmdPlayClicked(); }
+    void showName(const QString& text) override;
+    // BookmarkHost
+    qint16 Nini() const override { return m_model.Nini; }
+    qint16 Nfine() const override { return m_model.Nfine; }
+    qint16 Nt() const override { return m_model.Nt(); }
+    void playBookmark(qint16 first, qint16 last) override;
 
     void chooseInstrument(qint32 program);
     void showInstrumentFrame();
@@ -217,8 +235,8 @@ private:
     QPushButton* m_cmdCancNota = nullptr;
     QPushButton* m_cmdInsertNote = nullptr;
     QPushButton* m_cmdAddBm = nullptr;
-    QFrame* m_frBookMark = nullptr;
-    QFrame* m_fr2 = nullptr;
+    QString m_libraryRoot;
+    ComposerLibrary* m_library = nullptr;
     QFrame* m_fr1 = nullptr;
     QScrollBar* m_instrS = nullptr;
     QLabel* m_lblInstr = nullptr;

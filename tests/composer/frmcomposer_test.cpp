@@ -3,9 +3,8 @@
 #include "midiinput.h"
 #include "funzionimm.h"
 #include "pianokeyboard.h"
-#include "recordingsound.h"
+#include "programrig.h"
 #include "staffruler.h"
-#include "virtualclock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,13 +22,7 @@
 
 namespace {
 
-struct Composer : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
-    RecordingHelp help;
+struct Composer : ::testing::Test, ProgramRig {
     std::unique_ptr<FrmComposer> window;
 
     void SetUp() override
