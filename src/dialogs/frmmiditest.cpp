@@ -1,6 +1,7 @@
 #include "frmmiditest.h"
 
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helptopics.h"
@@ -8,7 +9,6 @@
 #include "midioutput.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

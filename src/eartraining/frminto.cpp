@@ -496,7 +496,12 @@ void FrmInto::closeEvent(QCloseEvent* event)
         return;
     }
     Settings& s = m_mm.settings();
-    m_keys.setActive(false);  // releases every held key: nothing keeps sounding
+    m_keys.setActive(false);  // releases every held key
+    // An example interval or a reference note may still sound: the window leaves silence.
+    if (s.LastNote >= 0)
+        m_mm.PlayTrainingNote(-1);
+    if (m_interval.IntervalLowNote > 0)
+        m_interval.silence();
     m_interval.IntervalDrillRunning = false;
     s.RequestIntervalDrill = false;
     s.RequestChordDrill = false;

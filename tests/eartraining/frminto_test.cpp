@@ -114,6 +114,23 @@ TEST_F(WindowFixture, IntervalDrillFromOpeningToStop)
     EXPECT_TRUE(window->keyboard()->isKeyLit(36));
     EXPECT_EQ(sent().back(), on(0, 72));
 
+    QTest::mousePress(child("LblSemi5"), Qt::LeftButton);
+    EXPECT_FALSE(child("LblSemi5")->autoFillBackground()) << "the number's background goes while held";
+    QTest::mouseRelease(child("LblSemi5"), Qt::LeftButton);
+    EXPECT_TRUE(child("LblSemi5")->autoFillBackground());
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    for (int i = 1; i < 14; ++i)
+        EXPECT_EQ(child(QStringLiteral("Il%1").arg(i))->toolTip(), "Intervallo escluso") << i;
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    EXPECT_EQ(child("Il1")->toolTip(), "Intervallo disponibile");
+    EXPECT_EQ(child("Il0")->toolTip(), "Intervallo disponibile");
+    click("lblModo");
+    EXPECT_EQ(text("lblModo"), "/");
+    click("Label7");
+    EXPECT_EQ(text("lblModo"), "/ :");
+    EXPECT_EQ(child("lblModo")->toolTip(), "Suona intervallo melodico e armonico");
+    click("lblModo");
+    EXPECT_EQ(text("lblModo"), ":");
     click("Il3");
     EXPECT_EQ(child("Il3")->toolTip(), "Intervallo escluso");
     EXPECT_EQ(child("Il3")->palette().color(QPalette::Window), QColor(255, 0, 0));
@@ -134,8 +151,11 @@ TEST_F(WindowFixture, IntervalDrillFromOpeningToStop)
     window->close();
     EXPECT_TRUE(window->isVisible());
     click("CmdIntStart");
+    click("LblSemi4");  // an example left sounding is silenced by the close
+    sound.clear();
     window->close();
     EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(sent(), (std::vector<Sent>{off(0, 36), off(0, 60), off(0, 64)}));
 
     open(3);  // reopened from "Intonazione": the note drill, exclusions cleared
     EXPECT_FALSE(shown("FrmIntervalli"));
@@ -206,6 +226,19 @@ TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
     EXPECT_EQ(wrongDuring, "0") << "the click waits for the end of the sequence";
     EXPECT_EQ(text("txtRerrate"), "1");
     EXPECT_NEAR(clock.now() - t0, 2.2, 1e-9);
+
+    // The same through the window system, which hands the click to the window first.
+    const double t1 = clock.now();
+    clock.at(t1 + 0.5, [&] {
+        PianoKeyboard* k = window->keyboard();
+        const QPoint at = k->mapTo(window.get(), k->keyArea(30).center().toPoint());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    });
+    clock.at(t1 + 1.0, [&] { wrongDuring = text("txtRerrate"); });
+    clickKey(settings.CurrentNote);
+    EXPECT_EQ(wrongDuring, "1");
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(text("txtRerrate"), "2");
 }
 
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
@@ -260,7 +293,7 @@ TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
     sound.clear();
     press(Qt::Key_Igrave);
     window->close();
-    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 78), off(0, 78)}));
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 78), off(0, 78), off(0, 36)}));
 }
 
 TEST_F(WindowFixture, InstrumentMenuAndPanel)
@@ -400,10 +433,11 @@ TEST_F(MidiWindow, ClosingEndsAHeldNoteAndAClosedWindowTakesNone)
     play(60);
     window->close();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 60, 100), off(0, 60)}));
+    const std::vector<Sent> atClose = sent();
+    EXPECT_EQ(std::count(atClose.begin(), atClose.end(), off(0, 60)), 1);
     lift(60);
     play(64);
-    EXPECT_EQ(sent().size(), 2u);
+    EXPECT_EQ(sent(), atClose) << "nothing more once closed";
 }
 
 }
