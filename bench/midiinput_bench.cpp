@@ -168,6 +168,8 @@ int main(int argc, char** argv)
     {
         FrmComposer composer(mm, help);
         composer.show();
+        composer.activateWindow();   // the composer plays MIDI notes while it is the active window
+        QApplication::processEvents();
         const Figures f = measure(app, ports, arrivals, notes);
         std::printf("note-on to output, composer:      p50 %.3f ms  p99 %.3f ms  max %.3f ms  (goal p99 <= %.1f ms)\n",
                     f.p50, f.p99, f.max, goalMs);
@@ -183,18 +185,22 @@ int main(int argc, char** argv)
         into.close();
     }
 
-    // Where sources cannot be announced, the input looks for them every RescanMs.
+    // Where sources cannot be announced, the input looks for them every RescanMs; asking
+    // for a JACK server that is not there is spaced out further.
     RtMidiInputPorts real;
     MidiInput looking(real);
-    looking.start();
     QElapsedTimer t;
     t.start();
+    looking.start();
+    const double firstMs = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
     constexpr int looks = 50;
     for (int i = 0; i < looks; ++i)
         looking.rescan();
     const double perLookMs = double(t.nsecsElapsed()) / 1e6 / looks;
-    std::printf("sources %s; one look for new ones %.3f ms, every %d ms: %.4f %% of a core\n",
-                looking.watchesByEvents() ? "announced by the ALSA sequencer" : "not announced here",
-                perLookMs, MidiInput::RescanMs, 100.0 * perLookMs / MidiInput::RescanMs);
+    const double perSecondMs = perLookMs * 1000.0 / MidiInput::RescanMs + firstMs * 1000.0 / RtMidiInputPorts::JackRetryMs;
+    std::printf("sources %s; first look %.3f ms, later looks %.3f ms every %d ms: %.4f %% of a core\n",
+                looking.watchesByEvents() ? "announced by the ALSA sequencer" : "not announced here", firstMs,
+                perLookMs, MidiInput::RescanMs, perSecondMs / 10.0);
     return 0;
 }
