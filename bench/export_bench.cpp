@@ -1,5 +1,6 @@
 // Times the export of a melody of 32767 events as a standard MIDI file and as MusicXML,
 // each written to a file, the median of several runs.
+#include "benchtiming.h"
 #include "exportedmelody.h"
 #include "melodyfile.h"
 
@@ -14,19 +15,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Every value and articulation the editor writes, sharps, rests and tied values among them.
 MelodyFile longest()

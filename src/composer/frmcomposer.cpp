@@ -497,20 +497,16 @@ void FrmComposer::exportMelody(bool midi)
     const QString extension = midi ? QStringLiteral(".mid") : QStringLiteral(".musicxml");
     QString path = m_mm.messages().chooseFileToWrite(
         midi ? QStringLiteral("Esporta MIDI") : QStringLiteral("Esporta MusicXML"),
-        m_mm.settings().MelodyFolder + QStringLiteral("melodia") + extension,
+        // Beside the melody's own file, under its name, when it has one.
+        m_mm.settings().MelodyFolder + (m_library->Nf().isEmpty() ? QStringLiteral("melodia") : m_library->Nf())
+            + extension,
         midi ? QStringLiteral("File MIDI (*.mid)") : QStringLiteral("MusicXML (*.musicxml)"));
     if (path.isEmpty())
         return;
     const std::optional<MelodyExport::Format> format = MelodyExport::formatOf(path);
     if (format != (midi ? MelodyExport::Format::Midi : MelodyExport::Format::MusicXml))
         path += extension;
-    MelodyFile melody;
-    melody.NoteString = m_model.NoteString();
-    melody.NoteRitString = m_model.NoteRitString();
-    melody.NoteAtValString = m_model.NoteAtValString();
-    melody.Tempo = m_model.Tempo;
-    melody.Instrument = m_mm.settings().Instrument;
-    if (const FileError error = MelodyExport::write(melody, path))
+    if (const FileError error = MelodyExport::write(currentMelody(), path))
         m_mm.messages().inform(error.message());
 }
 
