@@ -145,7 +145,7 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
     connect(&m_keys, &PhysicalKeyState::pressed, this, [this](PhysicalKey key) { m_pc.press(key); });
     connect(&m_keys, &PhysicalKeyState::released, this, [this](PhysicalKey key) { m_pc.release(key); });
     // A MIDI keyboard's key sounds as the computer keys do and counts as a click on that key.
-    m_midiNotes = new MidiKeyboardNotes(
+    m_midiNotes = std::make_unique<MidiKeyboardNotes>(
         mm.midiInput(), this,
         [this](int key, int velocity) {
             m_mm.NoteOn(1, qint16(key), qint16(velocity));

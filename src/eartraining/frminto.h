@@ -88,7 +88,7 @@ private:
     ChordDrill m_chord;
     PcKeyboard m_pc;
     PhysicalKeyState m_keys;
-    MidiKeyboardNotes* m_midiNotes = nullptr;
+    std::unique_ptr<MidiKeyboardNotes> m_midiNotes;
 
     QMenuBar* m_menuBar;
     QMenu* m_esercizio = nullptr;

@@ -1,5 +1,6 @@
 #include "midiinput.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -122,8 +123,7 @@ void MidiInput::closeAll()
 
 MidiKeyboardNotes::MidiKeyboardNotes(MidiInput* input, QWidget* window, std::function<void(int, int)> pressed,
                                      std::function<void(int)> released)
-    : QObject(window)
-    , m_window(window)
+    : m_window(window)
     , m_pressed(std::move(pressed))
     , m_released(std::move(released))
 {
@@ -137,6 +137,9 @@ MidiKeyboardNotes::MidiKeyboardNotes(MidiInput* input, QWidget* window, std::fun
 void MidiKeyboardNotes::on(int key, int velocity)
 {
     if (key < KeyLow || key > KeyHigh || !m_window->isVisible() || isHeld(key))
+        return;
+    // A dialog or message box in front takes the clicks, so it takes the keys too.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window)
         return;
     m_held.insert(key);
     m_pressed(key, velocity);

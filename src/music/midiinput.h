@@ -89,7 +89,8 @@ private:
 
 // What one window plays from the MIDI keyboard: the keys of its keyboard (36..95) while the
 // window is on screen. Each note-off ends only what this window's note-on started, and
-// every note still held ends when the window hides.
+// every note still held ends when the window hides. The window's class owns it as a
+// member, so it is gone before the window hides on its way out.
 class MidiKeyboardNotes : public QObject {
     Q_OBJECT
 public:

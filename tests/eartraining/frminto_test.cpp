@@ -7,6 +7,8 @@
 #include "pianokeyboard.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -426,6 +428,20 @@ TEST_F(MidiWindow, DuringASoundSequenceTheKeySoundsAtOnceAndItsClickWaits)
     const std::vector<Sent> notes = sent();
     EXPECT_NE(std::find(notes.begin(), notes.end(), on(t0 + 0.5, 66, 100)), notes.end());
     EXPECT_NE(std::find(notes.begin(), notes.end(), off(t0 + 0.6, 66)), notes.end());
+}
+
+TEST_F(MidiWindow, AMessageBoxInFrontTakesTheKeys)
+{
+    QDialog box(window.get());
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    play(56);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(text("lblStep"), "Scegli la nota inferiore dell'intervallo");
+    box.close();
+    play(56);
+    EXPECT_EQ(text("lblStep"), "Scegli la nota superiore dell'intervallo");
 }
 
 TEST_F(MidiWindow, ClosingEndsAHeldNoteAndAClosedWindowTakesNone)
