@@ -276,7 +276,7 @@ void PulseOutput::onWrite(size_t bytes)
         m_prioritySet = true;
         sched_param param{};
         param.sched_priority = kRealtimePriority;
-        pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+        m_realtime = pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
     }
     const int frames = int(bytes / kFrameBytes);
     if (frames <= 0)

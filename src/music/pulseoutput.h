@@ -44,6 +44,7 @@ public:
     int bufferFrames() const { return m_bufferFrames.load(); }
     int requestFrames() const { return m_requestFrames.load(); }
     unsigned long underruns() const { return m_underruns.load(); }
+    bool realtime() const { return m_realtime.load(); }
 
 private:
     static void contextState(pa_context* context, void* data);
@@ -85,4 +86,5 @@ private:
     std::atomic<int> m_bufferFrames{0};
     std::atomic<int> m_requestFrames{0};
     std::atomic<unsigned long> m_underruns{0};
+    std::atomic<bool> m_realtime{false};
 };

@@ -312,6 +312,11 @@ unsigned long SynthEngine::underruns() const
     return m_pulse ? m_pulse->underruns() : 0;
 }
 
+bool SynthEngine::realtimeAudio() const
+{
+    return m_pulse && m_pulse->realtime();
+}
+
 bool SynthEngine::isIdle() const
 {
     std::lock_guard lock(m_eventMutex);

@@ -80,6 +80,8 @@ public:
     // Sound server: the buffer the server granted, in frames; 0 otherwise.
     int bufferFrames() const;
     unsigned long underruns() const;
+    // The audio thread runs with a real-time priority (the system granted it).
+    bool realtimeAudio() const;
     // Rendering stopped for silence (the stream corked); the next message starts it.
     bool isIdle() const;
 
