@@ -4,7 +4,8 @@
 // grid in the sound server's own samples, the spread of the intervals, the delay from
 // send to sound and the stream's under-runs.
 //
-//   metronome_server_bench [--duration SECONDS] [--tempo BPM] [--x2] [--dump FILE.raw]
+//   metronome_server_bench [--duration SECONDS] [--tempo BPM] [--x2] [--buffer FRAMES] [--request FRAMES]
+//                          [--dump FILE.raw]
 //   (needs a PulseAudio or PipeWire server; on a machine without a sound card, a
 //   PulseAudio with a null sink will do)
 
@@ -35,6 +36,8 @@ struct Options {
     int tempo = 120;
     bool doubled = false;
     const char* dump = nullptr;
+    int buffer = 0;
+    int request = 0;
 };
 
 // The least-squares line through the onsets: the grid the sink's clock really kept.
@@ -61,7 +64,10 @@ int run(const Options& o)
     // An idle null sink sleeps up to 2 s before it takes up a new stream's latency.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 
-    SynthEngine synth;
+    SynthEngine::Options synthOptions;
+    synthOptions.bufferFrames = o.buffer;
+    synthOptions.periodFrames = o.request;
+    SynthEngine synth(synthOptions);
     if (!synth.hasOutput() || synth.driverName() != QLatin1String("pulseaudio")) {
         std::fprintf(stderr, "metronome_server_bench: no sound server stream\n");
         recorder.finish();
@@ -154,6 +160,11 @@ int run(const Options& o)
         const Stats d = stats(delay);
         std::printf("  send to sound: mean %.2f ms, std %.2f ms\n", d.mean * ms, d.stddev * ms);
     }
+    {
+        const qint64 f = synth.renderedFrames();
+        const double seconds = synth.frameTime(f + qint64(kRate) * 10) - synth.frameTime(f);
+        std::printf("  synthesizer's clock estimate: %+.1f ppm from the nominal rate\n", (10.0 / seconds - 1.0) * 1e6);
+    }
     std::printf("  under-runs %lu, buffer at the end %d frames, late messages %llu, messages shown %d\n",
                 synth.underruns(), synth.bufferFrames(), static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);
@@ -176,10 +187,15 @@ int main(int argc, char** argv)
             o.tempo = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--x2")) {
             o.doubled = true;
+        } else if (!std::strcmp(argv[i], "--buffer") && i + 1 < argc) {
+            o.buffer = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--request") && i + 1 < argc) {
+            o.request = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--dump") && i + 1 < argc) {
             o.dump = argv[++i];
         } else {
-            std::fprintf(stderr, "metronome_server_bench [--duration SECONDS] [--tempo BPM] [--x2] [--dump FILE.raw]\n");
+            std::fprintf(stderr, "metronome_server_bench [--duration SECONDS] [--tempo BPM] [--x2] [--buffer FRAMES] [--request FRAMES] "
+                         "[--dump FILE.raw]\n");
             return 2;
         }
     }

@@ -32,9 +32,14 @@ constexpr double kJitterMargin = 0.003;
 // buffers under-run on a loaded desktop.
 constexpr int kServerBuffer = 288;
 constexpr int kServerRequest = 64;
-// The server takes each request's frames as soon as they are written: the latency only
-// covers the wake-up jitter of the stream's thread.
-constexpr double kServerMargin = 0.002;
+// Frames are dated by when they are heard, so a message is stamped past the buffer asked
+// for, plus a margin for a sender that wakes a little late. The latency stays so when
+// the buffer grows: a message that comes too late for it sounds as soon as it can.
+constexpr double kServerMargin = 0.0015;
+// The server's reports of when a frame is heard are exact on average but come in noisy
+// bursts: lock on quickly, then follow only the slow drift of the card's clock, and let
+// no single report pull the estimate by more than a fraction of a block.
+constexpr AudioClockSync::Tuning kServerClock{0.05, 2.0, 1.5, 0.0003};
 // FluidSynth's ALSA driver when no sound server answers.
 constexpr int kAlsaPeriod = 256;
 constexpr int kAlsaPeriods = 4;
@@ -274,13 +279,14 @@ bool SynthEngine::startServerOutput()
     const int buffer = m_options.bufferFrames > 0 ? m_options.bufferFrames : kServerBuffer;
     auto pulse = std::make_unique<PulseOutput>(
         int(std::lround(m_rate)), buffer, request,
-        [this](int frames, float* left, float* right, double late) { return renderToServer(frames, left, right, late); },
+        [this](int frames, float* left, float* right, double ahead) { return renderToServer(frames, left, right, ahead); },
         [this] { serverStopped(); });
     {
         std::lock_guard lock(m_eventMutex);
         m_period = request;
         if (m_options.latencyFrames <= 0)
-            m_latency = int(std::lround(kServerMargin * m_rate));
+            m_latency = buffer + int(std::lround(kServerMargin * m_rate));
+        m_sync = AudioClockSync(m_rate, kServerClock);
     }
     pulse->setOpenLimit(m_options.serverTimeout);
     if (!pulse->open()) {
@@ -551,11 +557,11 @@ int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, flo
     return FLUID_OK;
 }
 
-// The server could have taken these frames `late` seconds ago: dating them from then
-// keeps the clock estimate right whatever the size of the request.
-bool SynthEngine::renderToServer(int frames, float* left, float* right, double late)
+// On the sound server the frames are dated by when they will be heard, as the server
+// counts them: the buffer's fill, its size and under-runs then cannot move a note.
+bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead)
 {
-    return render(frames, left, right, m_clock() - late);
+    return render(frames, left, right, m_clock() + ahead);
 }
 
 bool SynthEngine::dispatch(qint64 frame)

@@ -128,7 +128,7 @@ private:
     static void onSequencerEvent(unsigned int time, fluid_event_t* event, fluid_sequencer_t* seq, void* data);
     void applyEvent(fluid_event_t* event);
     bool render(int frames, float* left, float* right, double time);
-    bool renderToServer(int frames, float* left, float* right, double late);
+    bool renderToServer(int frames, float* left, float* right, double ahead);
     void serverStopped();
     bool wakeLocked();
     void resumeOutput();
