@@ -61,15 +61,26 @@ private:
         Output(TickedSynth& t, std::unique_ptr<MidiOutput> o) : owner(t), inner(std::move(o)) {}
         int shortMessage(quint32 m) override
         {
+            return pass(m, [&] { return inner->shortMessage(m); });
+        }
+        // Passed on with their moments: the synthesizer places them by those.
+        int shortMessageAt(quint32 m, double time) override
+        {
+            return pass(m, [&] { return inner->shortMessageAt(m, time); });
+        }
+        int reset() override { return inner->reset(); }
+        int resetAt(double time) override { return inner->resetAt(time); }
+        template <class Send>
+        int pass(quint32 m, Send send)
+        {
             const bool tick = (m & 0xFF) == 0x99 && ((m >> 16) & 0x7F) > 0;
             if (tick)
                 owner.sent.push_back(steadySeconds());
-            const int result = inner->shortMessage(m);
+            const int result = send();
             if (tick && owner.onTick)
                 owner.onTick();
             return result;
         }
-        int reset() override { return inner->reset(); }
         int close() override { return inner->close(); }
         TickedSynth& owner;
         std::unique_ptr<MidiOutput> inner;

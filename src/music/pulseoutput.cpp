@@ -19,11 +19,11 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // As FluidSynth does for its own audio threads; refused without the right, and then
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
-// Each under-run grows the buffer by half, up to what FluidSynth's own driver used, and
+// Each under-run grows the buffer by half, up to 15 ms, and
 // it stays grown: a machine that stalled once will stall again. Frames are dated by when
 // they are heard, so a grown buffer moves no note.
 constexpr double kGrowth = 1.5;
-constexpr int kMaxBufferFrames = 1024;
+constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};
 constexpr std::chrono::milliseconds kDoubtAfterUnderrun{1000};
 }
@@ -98,6 +98,10 @@ void PulseOutput::resume()
         }
     } else if (m_corked && m_stream) {
         m_corked = false;
+        // What was queued when it corked is silence: drop it, so the next sound is heard
+        // at once instead of after a buffer of nothing.
+        if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
+            pa_operation_unref(op);
         if (pa_operation* op = pa_stream_cork(m_stream, 0, nullptr, nullptr))
             pa_operation_unref(op);
     }
@@ -283,8 +287,13 @@ double PulseOutput::aheadLocked() const
     int negative = 0;
     if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
         return unknown;
-    // After an under-run the next frame written is already due: the server skips it.
-    return (negative ? -1.0 : 1.0) * double(latency) * 1e-6;
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    if (!timing)
+        return unknown;
+    // The sink's own share changes with the buffer (and with other streams): leave it
+    // out, and count when the sink takes the frame from this stream. After an under-run
+    // the next frame written is already due and the server skips it.
+    return ((negative ? -1.0 : 1.0) * double(latency) - double(timing->sink_usec)) * 1e-6;
 }
 
 void PulseOutput::write(pa_stream*, size_t bytes, void* data)

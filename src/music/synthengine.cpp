@@ -39,7 +39,7 @@ constexpr double kServerMargin = 0.0015;
 // The server's reports of when a frame is heard are exact on average but come in noisy
 // bursts: lock on quickly, then follow only the slow drift of the card's clock, and let
 // no single report pull the estimate by more than a fraction of a block.
-constexpr AudioClockSync::Tuning kServerClock{0.05, 2.0, 1.5, 0.0003};
+constexpr AudioClockSync::Tuning kServerClock{0.5, 2.0, 1.0, 0.0005};
 // FluidSynth's ALSA driver when no sound server answers.
 constexpr int kAlsaPeriod = 256;
 constexpr int kAlsaPeriods = 4;
@@ -480,8 +480,9 @@ bool SynthEngine::wakeLocked()
     m_idle.wake(frame);
     if (!m_pulse)
         return false;
-    // The stream stood still: its next frame is the one the server can take now.
-    m_sync.anchor(m_clock(), frame);
+    // The stream stood still and its queue is dropped: its next frame is heard about as
+    // soon as it is written, so the message that wakes it is stamped on that frame.
+    m_sync.anchor(m_clock() + double(m_latency.load()) / m_rate, frame);
     return true;
 }
 
