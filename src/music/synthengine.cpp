@@ -37,11 +37,13 @@ constexpr int kServerRequest = 64;
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
 constexpr double kServerMargin = 0.0015;
 // The server's reports of when a frame is heard are exact on average but come in noisy
-// bursts: lock on quickly, then follow only the slow drift of the card's clock, and let
-// no single report pull the estimate by more than a fraction of a block.
+// bursts: lock on quickly, then follow the drift of the card's clock, and let no single
+// report pull the estimate by more than a fraction of a block.
 constexpr AudioClockSync::Tuning kServerClock{0.5, 2.0, 1.0, 0.0005};
-// FluidSynth's ALSA driver when no sound server answers.
-constexpr int kAlsaPeriod = 256;
+// FluidSynth's ALSA driver when no sound server answers: four 64-frame periods, so a
+// key sounds about 4.3 ms of stamping plus 4 to 5.3 ms of buffer after it is pressed.
+// (256-frame periods took 25 to 30 ms; three periods of 64 dropped out.)
+constexpr int kAlsaPeriod = 64;
 constexpr int kAlsaPeriods = 4;
 constexpr int kDefaultPeriod = 512;
 // Rendering stops this long after the output fell below the threshold (-80 dB) with
@@ -250,7 +252,7 @@ bool SynthEngine::startOutput()
 {
     if (m_options.mode != Mode::Device || m_driver || m_pulse)
         return true;
-    if (startServerOutput())
+    if (!m_options.alsaOnly && startServerOutput())
         return true;
     // A hung server may well sit behind ALSA's default device too: no audio device.
     if (m_serverHung)
@@ -259,6 +261,8 @@ bool SynthEngine::startOutput()
     fluid_settings_setstr(m_settings, "audio.driver", "alsa");
     fluid_settings_setint(m_settings, "audio.period-size", period);
     fluid_settings_setint(m_settings, "audio.periods", kAlsaPeriods);
+    if (!m_options.alsaDevice.isEmpty())
+        fluid_settings_setstr(m_settings, "audio.alsa.device", m_options.alsaDevice.toLocal8Bit().constData());
     {
         // The stream restarts from a new position: the clock estimate starts over.
         std::lock_guard lock(m_eventMutex);

@@ -47,6 +47,8 @@ public:
         int latencyFrames = 0;   // 0: a margin for scheduling jitter (ALSA: plus one period)
         int bufferFrames = 0;    // sound server: the whole output buffer; 0: 6 ms
         double serverTimeout = 1.5;   // seconds the sound server has to get the stream ready
+        bool alsaOnly = false;        // Device: no sound server, straight to ALSA
+        QString alsaDevice;           // empty: ALSA's default device
         QStringList soundFonts;  // empty: standardSoundFonts()
         // Monotonic seconds of the sending threads. Default: std::chrono::steady_clock, as
         // SystemClock; Offline: the rendered frames divided by the rate.
