@@ -1,6 +1,8 @@
 #include "synthengine.h"
 
+#include "introplayer.h"
 #include "pulseoutput.h"
+#include "sequencerbridge.h"
 #include "wavesound.h"
 
 #include <QDir>
@@ -21,10 +23,6 @@
 namespace {
 // FluidSynth renders and the sequencer dispatches in blocks of this many frames.
 constexpr int kBlock = 64;
-// Sequencer ticks are 32-bit frame counts: move tick 0 forward well before they wrap.
-constexpr qint64 kRebaseAfter = qint64(1) << 31;
-// Cut waves fade out instead of clicking.
-constexpr int kFadeFrames = 96;
 // Covers how early the audio thread may run relative to its smoothed clock.
 constexpr double kJitterMargin = 0.003;
 
@@ -173,13 +171,8 @@ SynthEngine::SynthEngine(Options options)
     m_synth = new_fluid_synth(m_settings);
     loadSoundFont();
 
-    // Not fluid_sequencer_register_fluidsynth(): its timer hands the sequencer whole
-    // milliseconds. The engine advances the sequencer itself at every block, in frames.
-    m_seq = new_fluid_sequencer2(0);
-    m_client = fluid_sequencer_register_client(m_seq, "pentaro", &SynthEngine::onSequencerEvent, this);
-    m_event = new_fluid_event();
-    fluid_event_set_source(m_event, -1);
-    fluid_event_set_dest(m_event, m_client);
+    m_bridge = std::make_unique<SequencerBridge>(m_synth);
+    m_intro = std::make_unique<IntroPlayer>(m_synth);
 
     m_chime = WaveSound::chime(m_rate);
 
@@ -206,11 +199,8 @@ SynthEngine::~SynthEngine()
         m_sinkWake.notify_all();
         m_sinkThread.join();
     }
-    if (m_player)
-        delete_fluid_player(m_player);
-    fluid_sequencer_unregister_client(m_seq, m_client);
-    delete_fluid_sequencer(m_seq);
-    delete_fluid_event(m_event);
+    m_intro.reset();
+    m_bridge.reset();
     delete_fluid_synth(m_synth);
     delete_fluid_settings(m_settings);
 }
@@ -322,6 +312,12 @@ unsigned long SynthEngine::underruns() const
     return m_pulse ? m_pulse->underruns() : 0;
 }
 
+quint64 SynthEngine::lateMessages() const
+{
+    std::lock_guard lock(m_eventMutex);
+    return m_bridge->late();
+}
+
 bool SynthEngine::realtimeAudio() const
 {
     return m_pulse && m_pulse->realtime();
@@ -359,57 +355,7 @@ std::unique_ptr<MidiOutput> SynthEngine::openOutput(int& error)
 qint64 SynthEngine::stampLocked(double time)
 {
     const qint64 now = m_sync.valid() ? qint64(std::llround(m_sync.frameAt(time))) : m_rendered.load();
-    return std::max(now + m_latency.load(), m_tickBase);
-}
-
-void SynthEngine::queueLocked(qint64 stamp)
-{
-    // Strictly increasing stamps keep the order of sending, whatever the event types.
-    stamp = std::max(stamp, m_lastStamp + 1);
-    if (stamp <= m_lastDispatched)
-        ++m_late;
-    m_lastStamp = stamp;
-    fluid_sequencer_send_at(m_seq, m_event, unsigned(stamp - m_tickBase), 1);
-}
-
-bool SynthEngine::fillEvent(quint32 packed)
-{
-    const int status = int(packed & 0xFF);
-    const int data1 = int((packed >> 8) & 0x7F);
-    const int data2 = int((packed >> 16) & 0x7F);
-    const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-    case 0x80:
-        fluid_event_noteoff(m_event, channel, short(data1));
-        return true;
-    case 0x90:
-        if (data2 == 0)
-            fluid_event_noteoff(m_event, channel, short(data1));
-        else
-            fluid_event_noteon(m_event, channel, short(data1), short(data2));
-        return true;
-    case 0xA0:
-        fluid_event_key_pressure(m_event, channel, short(data1), data2);
-        return true;
-    case 0xB0:
-        fluid_event_control_change(m_event, channel, short(data1), data2);
-        return true;
-    case 0xC0:
-        fluid_event_program_change(m_event, channel, data1);
-        return true;
-    case 0xD0:
-        fluid_event_channel_pressure(m_event, channel, data1);
-        return true;
-    case 0xE0:
-        fluid_event_pitch_bend(m_event, channel, data1 | (data2 << 7));
-        return true;
-    default:
-        if (status == 0xFF) {
-            fluid_event_system_reset(m_event);
-            return true;
-        }
-        return false;
-    }
+    return std::max(now + m_latency.load(), m_bridge->earliest());
 }
 
 int SynthEngine::send(quint32 packed)
@@ -424,10 +370,10 @@ int SynthEngine::sendAt(quint32 packed, double time)
     bool resume = false;
     {
         std::lock_guard lock(m_eventMutex);
-        if (!fillEvent(packed))
+        if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
         resume = wakeLocked();
-        queueLocked(stampLocked(time));
+        m_bridge->queue(stampLocked(time));
     }
     if (resume)
         resumeOutput();
@@ -447,10 +393,10 @@ void SynthEngine::silenceAt(double time)
         resume = wakeLocked();
         const qint64 stamp = stampLocked(time);
         for (int channel = 0; channel < 16; ++channel) {
-            fluid_event_all_notes_off(m_event, channel);
-            queueLocked(stamp);
-            fluid_event_all_sounds_off(m_event, channel);
-            queueLocked(stamp);
+            m_bridge->setAllNotesOff(channel);
+            m_bridge->queue(stamp);
+            m_bridge->setAllSoundsOff(channel);
+            m_bridge->queue(stamp);
         }
     }
     if (resume)
@@ -465,8 +411,8 @@ void SynthEngine::allNotesOff()
         resume = wakeLocked();
         const qint64 stamp = stampLocked(m_clock());
         for (int channel = 0; channel < 16; ++channel) {
-            fluid_event_all_notes_off(m_event, channel);
-            queueLocked(stamp);
+            m_bridge->setAllNotesOff(channel);
+            m_bridge->queue(stamp);
         }
     }
     if (resume)
@@ -503,54 +449,6 @@ void SynthEngine::serverStopped()
     m_asleep = true;
 }
 
-void SynthEngine::onSequencerEvent(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data)
-{
-    static_cast<SynthEngine*>(data)->applyEvent(event);
-}
-
-// Audio thread, inside dispatch().
-void SynthEngine::applyEvent(fluid_event_t* event)
-{
-    const int channel = fluid_event_get_channel(event);
-    switch (fluid_event_get_type(event)) {
-    case FLUID_SEQ_NOTEON:
-        fluid_synth_noteon(m_synth, channel, fluid_event_get_key(event), fluid_event_get_velocity(event));
-        break;
-    case FLUID_SEQ_NOTEOFF:
-        fluid_synth_noteoff(m_synth, channel, fluid_event_get_key(event));
-        break;
-    case FLUID_SEQ_CONTROLCHANGE:
-        fluid_synth_cc(m_synth, channel, fluid_event_get_control(event), fluid_event_get_value(event));
-        break;
-    case FLUID_SEQ_PROGRAMCHANGE:
-        fluid_synth_program_change(m_synth, channel, fluid_event_get_program(event));
-        if (channel >= 0 && channel < 16)
-            m_programs[size_t(channel)] = fluid_event_get_program(event);
-        break;
-    case FLUID_SEQ_PITCHBEND:
-        fluid_synth_pitch_bend(m_synth, channel, fluid_event_get_pitch(event));
-        break;
-    case FLUID_SEQ_CHANNELPRESSURE:
-        fluid_synth_channel_pressure(m_synth, channel, fluid_event_get_value(event));
-        break;
-    case FLUID_SEQ_KEYPRESSURE:
-        fluid_synth_key_pressure(m_synth, channel, fluid_event_get_key(event), fluid_event_get_value(event));
-        break;
-    case FLUID_SEQ_ALLNOTESOFF:
-        fluid_synth_all_notes_off(m_synth, channel);
-        break;
-    case FLUID_SEQ_ALLSOUNDSOFF:
-        fluid_synth_all_sounds_off(m_synth, channel);
-        break;
-    case FLUID_SEQ_SYSTEMRESET:
-        fluid_synth_system_reset(m_synth);
-        m_programs.fill(0);
-        break;
-    default:
-        break;
-    }
-}
-
 // ---- rendering ----
 
 int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, float* out[])
@@ -572,10 +470,7 @@ bool SynthEngine::renderToServer(int frames, float* left, float* right, double a
 bool SynthEngine::dispatch(qint64 frame)
 {
     std::lock_guard lock(m_eventMutex);
-    if (frame - m_tickBase > kRebaseAfter && m_lastStamp <= m_lastDispatched)
-        m_tickBase = frame;
-    m_lastDispatched = frame;
-    fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));
+    m_bridge->dispatch(frame);
     return m_asleep;
 }
 
@@ -589,15 +484,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         std::lock_guard lock(m_eventMutex);
         m_sync.period(time, first, frames);
         asleep = m_asleep;
-        if (m_hasPendingWave) {
-            if (m_wave.sound) {
-                m_fading = std::move(m_wave);
-                m_fading.fadeStart = std::max(first, m_fading.start);
-            }
-            m_wave = std::move(m_pendingWave);
-            m_pendingWave = {};
-            m_hasPendingWave = false;
-        }
+        m_waves.takePending(first);
     }
     int done = 0;
     while (done < frames) {
@@ -616,7 +503,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         done += n;
         m_position += n;
     }
-    mixWaves(first, frames, left, right);
+    m_waves.mix(first, frames, left, right);
     float peak = 0.0f;
     for (int i = 0; i < frames; ++i) {
         left[i] = std::clamp(left[i], -1.0f, 1.0f);
@@ -628,47 +515,14 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     }
     m_rendered.store(m_position);
 
-    const bool sounding = m_wave.sound || m_fading.sound || fluid_synth_get_active_voice_count(m_synth) > 0
-        || (m_player && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING);
+    const bool sounding = m_waves.sounding() || fluid_synth_get_active_voice_count(m_synth) > 0
+        || m_intro->playing();
     std::lock_guard lock(m_eventMutex);
-    const bool waiting = m_hasPendingWave || m_lastStamp > m_lastDispatched;
+    const bool waiting = m_waves.hasPending() || m_bridge->waiting();
     m_idle.rendered(m_position, sounding || waiting, peak);
     if (!waiting && m_idle.idle())
         m_asleep = true;
     return !m_asleep;
-}
-
-void SynthEngine::mixWaves(qint64 first, int frames, float* left, float* right)
-{
-    auto mix = [&](Voice& voice, bool fading) {
-        if (!voice.sound)
-            return;
-        const float* samples = voice.sound->samples.data();
-        const qint64 length = voice.sound->frames();
-        for (int i = 0; i < frames; ++i) {
-            const qint64 offset = first + i - voice.start;
-            if (offset < 0)
-                continue;
-            float gain = 1.0f;
-            if (fading) {
-                const qint64 faded = first + i - voice.fadeStart;
-                if (faded >= kFadeFrames) {
-                    voice.sound.reset();
-                    return;
-                }
-                gain = faded < 0 ? 1.0f : 1.0f - float(faded) / kFadeFrames;
-            }
-            if (offset >= length) {
-                voice.sound.reset();
-                return;
-            }
-            left[i] += gain * samples[offset * 2];
-            if (right != left)
-                right[i] += gain * samples[offset * 2 + 1];
-        }
-    };
-    mix(m_fading, true);
-    mix(m_wave, false);
 }
 
 void SynthEngine::renderFrames(int frames, float* left, float* right)
@@ -728,16 +582,12 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
             return;
         sound = m_chime;
     }
-    Voice replaced;
     std::shared_ptr<const WaveSound> previous;
     bool resume = false;
     {
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
-        replaced = std::move(m_pendingWave);
-        m_pendingWave.sound = sound;
-        m_pendingWave.start = std::max(stampLocked(m_clock()), m_lastDispatched + 1);
-        m_hasPendingWave = true;
+        m_waves.hand(sound, std::max(stampLocked(m_clock()), m_bridge->lastDispatched() + 1));
         // Keeping a reference here means the audio thread seldom frees a sound itself.
         previous = std::exchange(m_lastWave, sound);
     }
@@ -749,35 +599,25 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
 
 bool SynthEngine::openMidiFile(const QString& path)
 {
-    if (m_player)
+    if (m_intro->isOpen())
         closeMidiFile();
     if (!outputReady() || path.isEmpty())
-        return false;
-    if (!fluid_is_midifile(QFile::encodeName(path).constData()))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = file.readAll();
     std::lock_guard render(m_renderMutex);
-    m_player = new_fluid_player(m_synth);
-    if (!m_player)
-        return false;
-    if (fluid_player_add_mem(m_player, data.constData(), size_t(data.size())) != FLUID_OK) {
-        delete_fluid_player(m_player);
-        m_player = nullptr;
-        return false;
-    }
-    return true;
+    return m_intro->open(data, m_bridge->programs());
 }
 
 int SynthEngine::playMidiFile()
 {
-    if (!m_player)
-        return FileNotOpen;
     {
         std::lock_guard render(m_renderMutex);
-        if (fluid_player_play(m_player) != FLUID_OK)
+        if (!m_intro->isOpen())
+            return FileNotOpen;
+        if (!m_intro->start())
             return FileCannotPlay;
     }
     bool resume = false;
@@ -792,23 +632,11 @@ int SynthEngine::playMidiFile()
 
 int SynthEngine::closeMidiFile()
 {
-    if (!m_player)
-        return FileNotOpen;
     std::lock_guard render(m_renderMutex);
-    fluid_player_stop(m_player);
-    delete_fluid_player(m_player);
-    m_player = nullptr;
-    restoreChannels();
+    if (!m_intro->isOpen())
+        return FileNotOpen;
+    m_intro->close(m_bridge->programs());
     return 0;
-}
-
-// Under m_renderMutex: nothing of the intro may linger in the channels the program uses.
-void SynthEngine::restoreChannels()
-{
-    fluid_synth_all_sounds_off(m_synth, -1);
-    fluid_synth_system_reset(m_synth);
-    for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_program_change(m_synth, channel, m_programs[size_t(channel)]);
 }
 
 QString SynthEngine::fileErrorText(int code)
