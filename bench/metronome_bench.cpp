@@ -2,18 +2,14 @@
 // renders into memory at the real rate; finds the ticks in the rendered audio and
 // reports onset-to-onset jitter, drift from the beat grid, the delay from send to sound,
 // the CPU the program uses while ticking and the synthesizer's late messages.
+#include "benchaudio.h"
 #include "clock.h"
 #include "funzionimm.h"
-#include "messageservice.h"
 #include "metronomepanel.h"
-#include "midioutput.h"
 #include "settings.h"
-#include "sounds.h"
-#include "metronomerig.h"
 #include "synthengine.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -22,99 +18,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-using namespace metronomebench;
-
-double toSeconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
-
-double cpuSeconds(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return toSeconds(u.ru_utime) + toSeconds(u.ru_stime);
-}
-
-// Drains the synthesizer's memory sink often, so its buffer never grows large enough
-// for a reallocation to hold up the rendering thread.
-class Capture {
-public:
-    explicit Capture(SynthEngine& synth)
-        : m_synth(synth)
-        , m_thread([this] { loop(); })
-    {
-    }
-    ~Capture() { finish(); }
-
-    // Everything rendered so far, from frame 0.
-    std::vector<float>& finish()
-    {
-        if (m_thread.joinable()) {
-            {
-                std::lock_guard lock(m_mutex);
-                m_stop = true;
-            }
-            m_wake.notify_all();
-            m_thread.join();
-            append();
-        }
-        return m_audio;
-    }
-
-    // When `frame` rendered, as the synthesizer's clock estimate had it at the time;
-    // a late estimate would carry its small rate error back over the whole run.
-    double timeOf(qint64 frame) const
-    {
-        auto it = std::lower_bound(m_dates.begin(), m_dates.end(), frame,
-                                   [](const Date& d, qint64 f) { return d.frame < f; });
-        if (it == m_dates.end())
-            it = std::prev(it);
-        return it->time + double(frame - it->frame) / kRate;
-    }
-
-private:
-    void loop()
-    {
-        std::unique_lock lock(m_mutex);
-        while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; })) {
-            lock.unlock();
-            append();
-            lock.lock();
-        }
-    }
-    void append()
-    {
-        const std::vector<float> block = m_synth.takeCaptured();
-        m_audio.insert(m_audio.end(), block.begin(), block.end());
-        const qint64 end = qint64(m_audio.size());
-        m_dates.push_back({end, m_synth.frameTime(end)});
-    }
-
-    struct Date {
-        qint64 frame;
-        double time;
-    };
-
-    SynthEngine& m_synth;
-    std::vector<float> m_audio;
-    std::vector<Date> m_dates;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
-    std::thread m_thread;
-};
+// Hi wood block: a dry stroke with a sharp attack.
+constexpr qint16 kTickKey = 76;
+constexpr double kRate = 48000.0;
+// A tick starts where the level first reaches this share of the loudest tick (low enough
+// to meet every attack at the same sample, above the faint remains of the cut tick)...
+constexpr double kOnsetShare = 0.05;
+// ...after at least this long below it: shorter than the dark gap before every tick.
+constexpr double kQuietBefore = 0.05;
+// A tick's own tail can dip and rise again; the next tick is never this close.
+constexpr double kMinSpacing = 0.5;
 
 struct Scenario {
     std::string name;
@@ -139,11 +60,11 @@ bool run(const Scenario& sc, const Options& options)
         std::printf("%s: skipped, the synthesizer loaded no SoundFont\n", sc.name.c_str());
         return true;
     }
-    Capture capture(synth);
+    Capture capture(synth, kRate);
 
     SystemClock clock;
     Settings settings;
-    TickedSynth sound(synth);
+    DatedSynth sound(synth, [](quint32 m) { return (m & 0xFF) == 0x99 && ((m >> 16) & 0x7F) > 0; });
     CountingMessages messages;
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
     MetronomePanel panel(settings, mm, clock);
@@ -167,7 +88,7 @@ bool run(const Scenario& sc, const Options& options)
         QMetaObject::invokeMethod(panel.findChild<QLabel*>(QStringLiteral("lblX12")), "clicked");
     const double interval = settings.BeatInterval;
     sound.sent.reserve(size_t(sc.beats));
-    sound.onTick = [&] {
+    sound.onDated = [&] {
         if (int(sound.sent.size()) == sc.beats)
             QMetaObject::invokeMethod(&panel, &MetronomePanel::stop, Qt::QueuedConnection);
     };
@@ -188,7 +109,7 @@ bool run(const Scenario& sc, const Options& options)
     const double tail = 2.0 * (synth.latencyFrames() + synth.periodFrames()) / kRate + 0.1;
     std::this_thread::sleep_for(std::chrono::duration<double>(tail));
     const std::vector<float>& audio = capture.finish();
-    const std::vector<qint64> onsets = findOnsets(audio, interval);
+    const std::vector<qint64> onsets = findOnsets(audio, {kRate, kOnsetShare, kQuietBefore, kMinSpacing * interval});
 
     const double ms = 1000.0;
     std::printf("  rendered %.1f s, ticks sent %zu, onsets found %zu\n", double(audio.size()) / kRate,
@@ -240,12 +161,6 @@ void usage()
                  "  --period    frames the synthesizer renders at a time (default: its own)\n"
                  "  --effects   leave reverb and chorus as they are\n"
                  "  --quick     a few seconds of each\n");
-}
-
-bool soundFontInstalled()
-{
-    const QStringList fonts = SynthEngine::standardSoundFonts();
-    return std::any_of(fonts.begin(), fonts.end(), [](const QString& path) { return QFileInfo(path).isFile(); });
 }
 
 }

@@ -12,7 +12,7 @@
 #include "clock.h"
 #include "funzionimm.h"
 #include "metronomepanel.h"
-#include "metronomerig.h"
+#include "benchaudio.h"
 #include "serverrecorder.h"
 #include "settings.h"
 #include "synthengine.h"
@@ -27,8 +27,9 @@
 
 namespace {
 
-using namespace metronomebench;
-
+// Hi wood block: a dry stroke with a sharp attack.
+constexpr qint16 kTickKey = 76;
+constexpr double kRate = kServerRate;
 constexpr double kBlockMs = 64 * 1000.0 / kRate;
 
 struct Options {
@@ -58,7 +59,7 @@ std::pair<double, double> fitLine(const std::vector<qint64>& onsets)
 
 int run(const Options& o)
 {
-    serverbench::Recorder recorder;
+    Recorder recorder;
     if (!recorder.start())
         return 1;
     // An idle null sink sleeps up to 2 s before it takes up a new stream's latency.
@@ -80,7 +81,7 @@ int run(const Options& o)
     }
     SystemClock clock;
     Settings settings;
-    TickedSynth sound(synth);
+    DatedSynth sound(synth, [](quint32 m) { return (m & 0xFF) == 0x99 && ((m >> 16) & 0x7F) > 0; });
     CountingMessages messages;
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
     MetronomePanel panel(settings, mm, clock);
@@ -100,7 +101,7 @@ int run(const Options& o)
         QMetaObject::invokeMethod(panel.findChild<QLabel*>(QStringLiteral("lblX12")), "clicked");
     const double interval = settings.BeatInterval;
     const int beats = std::max(2, int(std::lround(o.duration / interval)));
-    sound.onTick = [&] {
+    sound.onDated = [&] {
         if (int(sound.sent.size()) == beats)
             QMetaObject::invokeMethod(&panel, &MetronomePanel::stop, Qt::QueuedConnection);
     };
@@ -128,7 +129,7 @@ int run(const Options& o)
     std::vector<float> heard(x.begin() + std::min<qint64>(qint64(x.size()), recorder.frameAt(sound.sent.front() - 0.05)),
                              x.end());
     const qint64 skipped = qint64(x.size() - heard.size());
-    std::vector<qint64> onsets = findOnsets(heard, interval);
+    std::vector<qint64> onsets = findOnsets(heard, {kRate, 0.05, 0.05, 0.5 * interval});
     for (qint64& onset : onsets)
         onset += skipped;
     std::printf("  recorded %.1f s, ticks sent %zu, found %zu\n", double(x.size()) / kRate, sound.sent.size(),

@@ -10,20 +10,16 @@
 //                 [dump.raw]
 //   (needs a PulseAudio or PipeWire server)
 
+#include "benchaudio.h"
 #include "serverrecorder.h"
 #include "synthengine.h"
 
 #include <QCoreApplication>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,13 +27,11 @@
 
 namespace {
 
-using namespace serverbench;
-
-struct Stats {
+struct Spread {
     double mean, low, high, sd;
 };
 
-Stats stats(const std::vector<double>& v)
+Spread spread(const std::vector<double>& v)
 {
     double sum = 0, sq = 0;
     for (double x : v)
@@ -94,7 +88,7 @@ int main(int argc, char** argv)
     std::vector<double> sent;
     for (int i = 0; i < strokes; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(gap(random)));
-        sent.push_back(now());
+        sent.push_back(steadySeconds());
         engine.send(packShortMessage(0x99, 76, 127));
         engine.send(packShortMessage(0x99, 76, 0));
     }
@@ -103,18 +97,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < pauses; ++i) {
         std::this_thread::sleep_for(std::chrono::duration<double>(2.6 + 0.5 * gap(random)));
         idleBefore += engine.isIdle() ? 1 : 0;
-        woken.push_back(now());
+        woken.push_back(steadySeconds());
         engine.send(packShortMessage(0x99, 76, 127));
         engine.send(packShortMessage(0x99, 76, 0));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 
-    const double holdStart = now();
+    const double holdStart = steadySeconds();
     engine.send(packShortMessage(0xC0, 19, 0));
     engine.send(packShortMessage(0x90, 60, 100));
     std::this_thread::sleep_for(std::chrono::duration<double>(sustain));
     engine.send(packShortMessage(0x80, 60, 0));
-    const double holdEnd = now();
+    const double holdEnd = steadySeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     recorder.finish();
     keeper.finish();
@@ -137,7 +131,7 @@ int main(int argc, char** argv)
         std::vector<double> latencies;
         for (double t : times) {
             const qint64 from = recorder.frameAt(t);
-            const qint64 to = std::min<qint64>(from + kRate / 10, qint64(x.size()));
+            const qint64 to = std::min<qint64>(from + kServerRate / 10, qint64(x.size()));
             float top = 0;
             for (qint64 i = std::max<qint64>(from, 0); i < to; ++i)
                 top = std::max(top, std::abs(x[size_t(i)]));
@@ -176,11 +170,11 @@ int main(int argc, char** argv)
         std::printf("no onsets found\n");
         return 1;
     }
-    const Stats s = stats(latencies);
+    const Spread s = spread(latencies);
     std::printf("key-to-sound over %zu strokes: mean %.2f ms, min %.2f, max %.2f, sd %.2f ms\n", latencies.size(),
                 s.mean * 1e3, s.low * 1e3, s.high * 1e3, s.sd * 1e3);
     if (!afterPause.empty()) {
-        const Stats p = stats(afterPause);
+        const Spread p = spread(afterPause);
         std::printf("first note after a pause (%d of %d pauses idle), over %zu strokes: mean %.2f ms, min %.2f, "
                     "max %.2f\n",
                     idleBefore, pauses, afterPause.size(), p.mean * 1e3, p.low * 1e3, p.high * 1e3);

@@ -1,21 +1,41 @@
 #include "apppaths.h"
 #include "clock.h"
+#include "exportcommand.h"
 #include "funzionimm.h"
+#include "helpsystem.h"
 #include "mainwindow.h"
 #include "messageservice.h"
+#include "midiinput.h"
+#include "rtmididevices.h"
 #include "settings.h"
 #include "systemsound.h"
+#include "textformat.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
 {
+    // An export from the command line opens no window and needs no display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (ExportCommand::requested(arguments)) {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Pentaro"));
+            QTextStream errors(stderr);
+            return ExportCommand::run(arguments, errors);
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pentaro"));
     QApplication::setOrganizationName(QStringLiteral("Pentaro"));
     // The answer buttons are told apart by colour; Fusion paints button colours everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useProgramLocale();
 
     SystemClock clock;
     QtMessageService messages;
@@ -23,8 +43,13 @@ int main(int argc, char** argv)
     Settings settings;
     AppPaths::libraryFolder();  // the melody library exists from the first run on
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
+    RtMidiInputPorts inputPorts;
+    MidiInput input(inputPorts);
+    mm.setMidiInput(&input);
+    input.start();
 
-    MainWindow window(mm, AppPaths::soundFolder());
+    HelpSystem help(AppPaths::helpFolder());
+    MainWindow window(mm, help, AppPaths::soundFolder());
     window.setStartupProblemSource([&sound] { return sound.problem(); });
     window.show();
     const int result = app.exec();

@@ -3,7 +3,14 @@
 #include "buttoncolour.h"
 #include "clock.h"
 #include "drillpanel.h"
+#include "frmabout.h"
+#include "frmcomposer.h"
+#include "frminto.h"
+#include "frmmiditest.h"
+#include "frmoptions.h"
 #include "funzionimm.h"
+#include "helpkey.h"
+#include "helpservice.h"
 #include "messageservice.h"
 #include "metronomepanel.h"
 #include "settings.h"
@@ -24,15 +31,13 @@
 namespace {
 // Items whose windows are not part of the program yet: shown, but never enabled.
 const std::set<QString> kNotYetAvailable = {
-    QStringLiteral("Intonazione"),    QStringLiteral("mnuRint"),     QStringLiteral("mnuRac"),
-    QStringLiteral("mnuComposer"),    QStringLiteral("mnuPromemoria"),
-    QStringLiteral("mnuMidiTest"),    QStringLiteral("mnuAiuto"),    QStringLiteral("mnuVersione"),
 };
 }
 
-MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* parent)
+MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFolder, QWidget* parent)
     : QMainWindow(parent)
     , m_mm(mm)
+    , m_helpService(help)
     , m_soundFolder(soundFolder)
 {
     setObjectName(QStringLiteral("main"));
@@ -51,6 +56,7 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     m_metro->setObjectName(QStringLiteral("frmMetro"));
     m_metro->setRunningColour(DrillPanel::kAnswerColours[0]);
     m_metro->setIdleColour(DrillPanel::kEsciColour);
+    m_metro->setHelpService(m_helpService);
     connect(m_metro, &MetronomePanel::runningChanged, this, &MainWindow::refreshActions);
     connect(m_metro, &MetronomePanel::closeRequested, this, [this] {
         m_helpTopic = 2;
@@ -67,6 +73,7 @@ MainWindow::MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* pare
     setCentralWidget(central);
 
     buildMenus();
+    bindHelpKey(*this, m_helpService, [this] { return m_helpTopic; });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(QSize(1040, 760).boundedTo(screen->availableSize() * 0.92));
     connect(m_drill, &DrillPanel::runningChanged, this, &MainWindow::drillRunningChanged);
@@ -100,15 +107,23 @@ void MainWindow::buildMenus()
     m_es->setObjectName(QStringLiteral("es"));
     addItem(m_es, QStringLiteral("Pentaro"), "mnuLettura");
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Intonazione"), "Intonazione", QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(addItem(m_es, QStringLiteral("Intonazione"), "Intonazione", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, this, [this] { openEarTraining(3, false, false); });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Riconoscimento intervallo"), "mnuRint", QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(addItem(m_es, QStringLiteral("Riconoscimento intervallo"), "mnuRint", QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this, [this] { openEarTraining(5, true, false); });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(addItem(m_es, QStringLiteral("Riconoscimento tipo accordo"), "mnuRac", QKeySequence(Qt::CTRL | Qt::Key_T)),
+            &QAction::triggered, this, [this] { openEarTraining(7, false, true); });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(addItem(m_es, QStringLiteral("Composizione Melodie"), "mnuComposer", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, this, [this] {
+                FrmComposer composer(m_mm, m_helpService, this);
+                composer.exec();
+            });
     m_es->addSeparator();
-    addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(addItem(m_es, QStringLiteral("Promemoria"), "mnuPromemoria", QKeySequence(Qt::CTRL | Qt::Key_R)),
+            &QAction::triggered, this, [this] { FrmOptions(m_helpService, this).exec(); });
 
     m_opzioni = menuBar()->addMenu(QStringLiteral("&Opzioni"));
     m_opzioni->setObjectName(QStringLiteral("Opzioni"));
@@ -161,12 +176,15 @@ void MainWindow::buildMenus()
     connect(normale, &QAction::triggered, this, [this] { m_drill->setNormalMode(); });
     connect(automatico, &QAction::triggered, this, [this] { m_drill->setAutomaticMode(); });
     m_opzioni->addSeparator();
-    addItem(m_opzioni, QStringLiteral("MIDI Test ..."), "mnuMidiTest");
+    connect(addItem(m_opzioni, QStringLiteral("MIDI Test ..."), "mnuMidiTest"), &QAction::triggered, this,
+            [this] { FrmMidiTest(m_mm, m_helpService, this).exec(); });
 
     m_help = menuBar()->addMenu(QStringLiteral("&?"));
     m_help->setObjectName(QStringLiteral("Help"));
-    addItem(m_help, QStringLiteral("Aiuto"), "mnuAiuto");
-    addItem(m_help, QStringLiteral("Versione"), "mnuVersione");
+    connect(addItem(m_help, QStringLiteral("Aiuto"), "mnuAiuto"), &QAction::triggered, this,
+            [this] { m_helpService.showTopic(m_helpTopic); });
+    connect(addItem(m_help, QStringLiteral("Versione"), "mnuVersione"), &QAction::triggered, this,
+            [this] { FrmAbout(m_helpService, this).exec(); });
 }
 
 // Menu items follow from what is running: a locked menu takes its items' shortcuts with it.
@@ -184,6 +202,20 @@ void MainWindow::refreshActions()
         action->setEnabled(enabled);
     }
     m_cmdEsci->setEnabled(!locked && !m_introRunning);
+}
+
+void MainWindow::openEarTraining(qint32 mode, bool intervalDrill, bool chordDrill)
+{
+    Settings& s = m_mm.settings();
+    s.EarTrainingMode = mode;
+    if (intervalDrill)
+        s.RequestIntervalDrill = true;
+    if (chordDrill)
+        s.RequestChordDrill = true;
+    // Created at the first opening; it keeps its fields until the program ends.
+    if (!m_frmInto)
+        m_frmInto = new FrmInto(m_mm, m_helpService, this);
+    m_frmInto->exec();
 }
 
 void MainWindow::drillRunningChanged(bool running)

@@ -6,7 +6,9 @@
 #include <map>
 
 class DrillPanel;
+class FrmInto;
 class FunzioniMM;
+class HelpService;
 class MetronomePanel;
 class QAction;
 class QMenu;
@@ -17,13 +19,14 @@ class QPushButton;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(FunzioniMM& mm, const QString& soundFolder, QWidget* parent = nullptr);
+    MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFolder, QWidget* parent = nullptr);
 
     // Called once the output is open, for problems worth telling at start (no SoundFont).
     void setStartupProblemSource(std::function<QString()> source) { m_startupProblem = std::move(source); }
 
     DrillPanel* drill() const { return m_drill; }
     MetronomePanel* metronome() const { return m_metro; }
+    FrmInto* earTraining() const { return m_frmInto; }
     int helpTopic() const { return m_helpTopic; }
     bool firstActivationDone() const { return !m_firstActivation; }
 
@@ -39,8 +42,10 @@ private:
     void firstActivation();
     void refreshActions();
     void drillRunningChanged(bool running);
+    void openEarTraining(qint32 mode, bool intervalDrill, bool chordDrill);
 
     FunzioniMM& m_mm;
+    HelpService& m_helpService;
     QString m_soundFolder;
     DrillPanel* m_drill;
     MetronomePanel* m_metro;
@@ -56,4 +61,5 @@ private:
     bool m_drillRunning = false;
     int m_helpTopic = 2;
     std::function<QString()> m_startupProblem;
+    FrmInto* m_frmInto = nullptr;
 };

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "physicalkeys.h"
+
 #include <QObject>
 
 #include <array>
 
 class QKeyEvent;
 
-// The keys of the automatic drill, read as down or up by physical key. Fed by the
-// application's key press and release events; auto-repeat changes nothing, and every
-// key counts as released when the window loses focus.
+// The keys of the automatic drill, read as down or up by physical key through the
+// program's key layer; every key counts as released when the window loses focus.
 class AnswerKeys : public QObject {
     Q_OBJECT
 public:
@@ -18,10 +19,10 @@ public:
 
     explicit AnswerKeys(QObject* parent = nullptr);
 
-    // Installs on the application while active: the table only listens during a run.
+    // Listens to the keys only while active: the table only matters during a run.
     void setActive(bool active);
     // Down now, or pressed since the last pass (a tap shorter than one pass still counts).
-    bool isDown(Key key) const { return m_down[key] || m_pressedSincePass[key]; }
+    bool isDown(Key key) const;
     // A key changed since the last pass: the drill wakes up for it.
     bool hasNews() const { return m_news; }
     void endPass();
@@ -29,12 +30,10 @@ public:
 
     static int keyOf(const QKeyEvent& event);  // Key, or -1
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    std::array<bool, Count> m_down{};
+    static int keyOf(PhysicalKey key);
+
+    PhysicalKeyState m_keys;
     std::array<bool, Count> m_pressedSincePass{};
     bool m_news = false;
-    bool m_active = false;
 };

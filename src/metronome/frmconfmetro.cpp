@@ -1,8 +1,9 @@
 #include "frmconfmetro.h"
+#include "buttoncolour.h"
 
 #include "clock.h"
 #include "funzionimm.h"
-#include "metroclicklabel.h"
+#include "clicklabel.h"
 #include "metronomeengine.h"
 #include "settings.h"
 
@@ -57,9 +58,9 @@ void fillKeys(QComboBox* box, const QList<int>& keys)
         box->addItem(QString::number(key), key);
 }
 
-MetroClickLabel* levelLabel(const QString& name, const QString& letter, QWidget* parent)
+ClickLabel* levelLabel(const QString& name, const QString& letter, QWidget* parent)
 {
-    auto* label = new MetroClickLabel(letter, parent);
+    auto* label = new ClickLabel(letter, parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setMinimumSize(24, 20);
@@ -189,9 +190,9 @@ FrmConfMetro::FrmConfMetro(Settings& settings, FunzioniMM& mm, QWidget* parent)
     choose(m_instrA, m_s.MetroNoteA);
     choose(m_instrB1, m_s.MetroNoteB);
     choose(m_instrC, m_s.MetroNoteC);
-    connect(m_lblA, &MetroClickLabel::clicked, this, [this] { playPreview(m_s.MetroNoteA); });
-    connect(m_lblB1, &MetroClickLabel::clicked, this, [this] { playPreview(m_s.MetroNoteB); });
-    connect(m_lblC, &MetroClickLabel::clicked, this, [this] { playPreview(m_s.MetroNoteC); });
+    connect(m_lblA, &ClickLabel::clicked, this, [this] { playPreview(m_s.MetroNoteA); });
+    connect(m_lblB1, &ClickLabel::clicked, this, [this] { playPreview(m_s.MetroNoteB); });
+    connect(m_lblC, &ClickLabel::clicked, this, [this] { playPreview(m_s.MetroNoteC); });
     connect(m_seqPreset, &QComboBox::activated, this, &FrmConfMetro::presetChosen);
     connect(m_cmdTest, &QPushButton::clicked, this, &FrmConfMetro::test);
     connect(m_cmdOk, &QPushButton::clicked, this, &QDialog::accept);

@@ -4,7 +4,7 @@
 #include <QList>
 
 class FunzioniMM;
-class MetroClickLabel;
+class ClickLabel;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -43,9 +43,9 @@ private:
     int m_closeResult = 0;
 
     QPlainTextEdit* m_text1;
-    MetroClickLabel* m_lblA;
-    MetroClickLabel* m_lblB1;
-    MetroClickLabel* m_lblC;
+    ClickLabel* m_lblA;
+    ClickLabel* m_lblB1;
+    ClickLabel* m_lblC;
     QComboBox* m_instrA;
     QComboBox* m_instrB1;
     QComboBox* m_instrC;

@@ -1,4 +1,5 @@
 #include "metrolamp.h"
+#include "buttoncolour.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,9 +1,12 @@
 #include "metronomepanel.h"
+#include "buttoncolour.h"
 
 #include "clock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
-#include "metroclicklabel.h"
+#include "clicklabel.h"
+#include "helpkey.h"
+#include "helptopics.h"
 #include "metrolamp.h"
 #include "metronomeengine.h"
 #include "settings.h"
@@ -84,12 +87,12 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     // Room for the largest tempo shown (200 x2), so the row never shifts.
     m_lblTempo->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("400")) + 6);
 
-    m_lblX12 = new MetroClickLabel(QStringLiteral("x1"), box);
+    m_lblX12 = new ClickLabel(QStringLiteral("x1"), box);
     m_lblX12->setObjectName(QStringLiteral("lblX12"));
     m_lblX12->setToolTip(kDouble);
     styleAsButton(m_lblX12, bold, QStringLiteral("x2"));
 
-    m_lblTs = new MetroClickLabel(QStringLiteral("2/4"), box);
+    m_lblTs = new ClickLabel(QStringLiteral("2/4"), box);
     m_lblTs->setObjectName(QStringLiteral("lblTs"));
     m_lblTs->setToolTip(QStringLiteral("Clicca per scegliere il tempo"));
     styleAsButton(m_lblTs, bold, QStringLiteral("00/00"));
@@ -101,7 +104,7 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     m_cmdSetup->setFont(bold);
 
     // Sits in the frame's top-right corner, placed by eventFilter().
-    m_lblCloseMetro = new MetroClickLabel(QStringLiteral("x"), box);
+    m_lblCloseMetro = new ClickLabel(QStringLiteral("x"), box);
     m_lblCloseMetro->setObjectName(QStringLiteral("lblCloseMetro"));
     m_lblCloseMetro->setToolTip(QStringLiteral("Chiudi"));
     m_lblCloseMetro->setFont(bold);
@@ -161,10 +164,10 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
 
     connect(m_cmdSSmetro, &QPushButton::clicked, this, &MetronomePanel::startStopClicked);
     connect(m_tempo, &QScrollBar::valueChanged, this, &MetronomePanel::tempoChanged);
-    connect(m_lblX12, &MetroClickLabel::clicked, this, &MetronomePanel::multiplierClicked);
-    connect(m_lblTs, &MetroClickLabel::clicked, this, &MetronomePanel::timeSignatureClicked);
+    connect(m_lblX12, &ClickLabel::clicked, this, &MetronomePanel::multiplierClicked);
+    connect(m_lblTs, &ClickLabel::clicked, this, &MetronomePanel::timeSignatureClicked);
     connect(m_cmdSetup, &QPushButton::clicked, this, &MetronomePanel::openConfiguration);
-    connect(m_lblCloseMetro, &MetroClickLabel::clicked, this, &MetronomePanel::closeRequested);
+    connect(m_lblCloseMetro, &ClickLabel::clicked, this, &MetronomePanel::closeRequested);
     // Dragging must set the volume; arrows, track clicks, the wheel and keys do too, so
     // the bar never shows a volume the ticks do not use.
     connect(m_volume, &VolumeBar::volumeChanged, this, [this](int volume) { m_s.MetronomeVolume = qint16(volume); });
@@ -383,5 +386,7 @@ void MetronomePanel::timeSignatureClicked()
 void MetronomePanel::openConfiguration()
 {
     FrmConfMetro dialog(m_s, m_mm, this);
+    if (m_help)
+        bindHelpKey(dialog, *m_help, HelpTopic::MetronomeSetup);
     dialog.exec();
 }

@@ -7,7 +7,8 @@
 
 class Clock;
 class FunzioniMM;
-class MetroClickLabel;
+class ClickLabel;
+class HelpService;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -27,6 +28,8 @@ public:
     // Colours of cmdSSmetro while ticking and while stopped.
     void setRunningColour(const QColor& colour);
     void setIdleColour(const QColor& colour);
+    // F1 in the configuration dialog opens its help page.
+    void setHelpService(HelpService& help) { m_help = &help; }
 
     // The metronome's defaults, set once when the main window loads.
     void initialiseDefaults();
@@ -65,6 +68,7 @@ private:
     void waitWhileSilent(quint64 run);
 
     Settings& m_s;
+    HelpService* m_help = nullptr;
     FunzioniMM& m_mm;
     Clock& m_clock;
     QColor m_runningColour{0xFF, 0xE0, 0xC0};
@@ -74,12 +78,12 @@ private:
     QPushButton* m_cmdSSmetro;
     QScrollBar* m_tempo;
     QLabel* m_lblTempo;
-    MetroClickLabel* m_lblX12;
-    MetroClickLabel* m_lblTs;
+    ClickLabel* m_lblX12;
+    ClickLabel* m_lblTs;
     VolumeBar* m_volume;
     QLabel* m_label1;
     QPushButton* m_cmdSetup;
-    MetroClickLabel* m_lblCloseMetro;
+    ClickLabel* m_lblCloseMetro;
     std::array<QLabel*, 20> m_lamps{};
     quint64 m_runId = 0;
     bool m_loopActive = false;

@@ -4,6 +4,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -30,6 +31,17 @@ double SystemClock::now() const
 void SystemClock::sleepUntil(double deadline)
 {
     std::this_thread::sleep_until(toTimePoint(deadline));
+}
+
+void SystemClock::waitWithoutInput(double deadline)
+{
+    // Held-back input keeps the event queue non-empty, so waiting for more events could
+    // return at once, over and over: sleep in frame-sized steps and repaint between them.
+    constexpr double kFrame = 1.0 / 60.0;
+    while (now() < deadline) {
+        sleepUntil(std::min(deadline, now() + kFrame));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void SystemClock::runEventsUntil(double deadline, const std::function<bool()>& done)

@@ -19,6 +19,10 @@ public:
     // already past means "process pending events".
     virtual void runEventsUntil(double deadline, const std::function<bool()>& done = {}) = 0;
 
+    // Until the deadline the window repaints but takes no input: clicks and keys wait
+    // in the queue and arrive afterwards, as after a blocking pause.
+    virtual void waitWithoutInput(double deadline) { sleepUntil(deadline); }
+
     // Wall clock as seconds since midnight (with fractions); wraps to 0 at midnight.
     virtual double secondsSinceMidnight() const = 0;
 
@@ -31,6 +35,7 @@ public:
     double now() const override;
     void sleepUntil(double deadline) override;
     void runEventsUntil(double deadline, const std::function<bool()>& done = {}) override;
+    void waitWithoutInput(double deadline) override;
     double secondsSinceMidnight() const override;
 
 private:

@@ -76,6 +76,11 @@ void FunzioniMM::NoteOff(qint16 channel, qint16 key)
     SendShortMessage(qint16(channel + 143), key, 0);
 }
 
+void FunzioniMM::NoteOffAt(qint16 channel, qint16 key, double time)
+{
+    send(qint16(channel + 143), key, 0, &time);
+}
+
 void FunzioniMM::ProgramChange(qint32 program)
 {
     if (m_out)
@@ -99,39 +104,53 @@ void FunzioniMM::MidiResetAt(double time)
         m_out->resetAt(time);
 }
 
-void FunzioniMM::silenceLowKey()
+void FunzioniMM::silenceLowKey(const double* time)
 {
     if (m_lowKey > 0) {
-        NoteOff(1, m_lowKey);
+        send(qint16(1 + 143), m_lowKey, 0, time);
         m_lowKey = 0;
     }
 }
 
 void FunzioniMM::PlayTrainingNote(qint16 note)
 {
+    playTrainingNote(note, nullptr);
+}
+
+void FunzioniMM::PlayTrainingNoteAt(qint16 note, double time)
+{
+    playTrainingNote(note, &time);
+}
+
+void FunzioniMM::playTrainingNote(qint16 note, const double* time)
+{
+    const qint16 noteOn = qint16(1 + 143);
     if (note == -1) {
-        silenceLowKey();
-        NoteOff(1, qint16(m_s.LastNote + 36));
+        silenceLowKey(time);
+        send(noteOn, qint16(m_s.LastNote + 36), 0, time);
         return;
     }
     if (note >= 0) {
-        silenceLowKey();
+        silenceLowKey(time);
         if (m_s.LastNote > -1)
-            NoteOff(1, qint16(m_s.LastNote + 36));
-        NoteOn(1, qint16(note + 36), 100);
+            send(noteOn, qint16(m_s.LastNote + 36), 0, time);
+        send(noteOn, qint16(note + 36), 100, time);
         m_s.LastNote = note;
         return;
     }
     m_s.CurrentNote = qint16(m_random.drawInRange(m_s.RangeLow, m_s.RangeHigh));
-    silenceLowKey();
+    silenceLowKey(time);
     if (m_s.LastNote > -1)
-        NoteOff(1, qint16(m_s.LastNote + 36));
-    NoteOn(1, qint16(m_s.CurrentNote + 36), 100);
+        send(noteOn, qint16(m_s.LastNote + 36), 0, time);
+    send(noteOn, qint16(m_s.CurrentNote + 36), 100, time);
     m_s.TrainingNotePlayed = true;
     m_s.LastNote = m_s.CurrentNote;
     if (m_s.MelodicIntervalMode == 1) {
-        Wait(0.9);
-        NoteOff(1, qint16(m_s.LastNote + 36));
+        // Held against its own deadline; the window repaints meanwhile.
+        const double release = (time ? *time : m_clock.now()) + 0.9;
+        m_s.WaitStart = m_clock.secondsSinceMidnight();
+        m_clock.runEventsUntil(release);
+        NoteOffAt(1, qint16(m_s.LastNote + 36), release);
     }
 }
 
@@ -141,7 +160,7 @@ void FunzioniMM::PlayTrainingKey(qint16 midiKey)
         PlayTrainingNote(qint16(midiKey - 36));
         return;
     }
-    silenceLowKey();
+    silenceLowKey(nullptr);
     if (m_s.LastNote > -1)
         NoteOff(1, qint16(m_s.LastNote + 36));
     NoteOn(1, midiKey, 100);

@@ -10,6 +10,7 @@
 
 class Clock;
 class MessageService;
+class MidiInput;
 class MidiFilePlayer;
 class WavePlayer;
 
@@ -25,6 +26,9 @@ public:
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }
     MidiDevices& devices() { return m_devices; }
+    // The MIDI keyboard's input, when the program listens to one; windows take its notes.
+    MidiInput* midiInput() const { return m_midiInput; }
+    void setMidiInput(MidiInput* input) { m_midiInput = input; }
 
     bool MidiOpen(qint32 deviceId);
     void MidiClose();
@@ -34,13 +38,17 @@ public:
     // ticks keep their beat even when the loop wakes a little late.
     void NoteOnAt(qint16 channel, qint16 key, qint16 velocity, double time);
     void NoteOff(qint16 channel, qint16 key);
+    void NoteOffAt(qint16 channel, qint16 key, double time);
     void ProgramChange(qint32 program);
     void ShowMidiError(const QString& operation, qint16 code);
     // All notes off on the open device; silently nothing when none is open.
     void MidiReset();
     void MidiResetAt(double time);
 
+    // A random note of melodic mode is held 0.9 s, letting window events through meanwhile.
     void PlayTrainingNote(qint16 note);
+    // The same, its messages meant for `time` (now or a moment ago).
+    void PlayTrainingNoteAt(qint16 note, double time);
     // The three positions below C2 have no note index; they sound their own keys.
     void PlayTrainingKey(qint16 midiKey);
     qint16 RandomInRange(qint16 low, qint16 high);
@@ -60,7 +68,8 @@ public:
 
 private:
     void send(qint16 status, qint16 data1, qint16 data2, const double* time);
-    void silenceLowKey();
+    void silenceLowKey(const double* time);
+    void playTrainingNote(qint16 note, const double* time);
 
     Settings& m_s;
     MidiDevices& m_devices;
@@ -72,4 +81,5 @@ private:
     std::unique_ptr<MidiOutput> m_out;
     qint32 m_nextHandle = 1;
     qint16 m_lowKey = 0;
+    MidiInput* m_midiInput = nullptr;
 };

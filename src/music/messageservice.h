@@ -12,6 +12,17 @@ public:
     virtual void inform(const QString& text, const QString& title = defaultTitle()) = 0;
     // A question with Yes and No; only Yes returns true.
     virtual bool ask(const QString& text, const QString& title = defaultTitle()) = 0;
+    // An input box; cancel gives the empty text, as an empty answer does. A service that
+    // cannot ask answers as if cancelled.
+    virtual QString askText(const QString& prompt, const QString& title, const QString& initial = QString())
+    {
+        Q_UNUSED(prompt) Q_UNUSED(title) Q_UNUSED(initial) return QString();
+    }
+    // A folder chooser starting at `start`; cancel gives the empty text.
+    virtual QString chooseFolder(const QString& title, const QString& start)
+    {
+        Q_UNUSED(title) Q_UNUSED(start) return QString();
+    }
 
     static QString defaultTitle() { return QStringLiteral("Pentaro"); }
 };
@@ -20,4 +31,6 @@ class QtMessageService final : public MessageService {
 public:
     void inform(const QString& text, const QString& title = defaultTitle()) override;
     bool ask(const QString& text, const QString& title = defaultTitle()) override;
+    QString askText(const QString& prompt, const QString& title, const QString& initial = QString()) override;
+    QString chooseFolder(const QString& title, const QString& start) override;
 };

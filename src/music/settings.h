@@ -49,6 +49,9 @@ struct Settings {
     QColor BeatLightColour;
 
     QString MelodyFolder;
+    // The folder that stands for the diskette; empty: the platform's floppy mount point.
+    // Chosen by the student for the run, never saved.
+    QString RemovableFolder;
 };
 
 // 16-bit counters stop at the top of their range instead of wrapping negative.

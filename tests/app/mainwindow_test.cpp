@@ -1,29 +1,25 @@
 #include "drillpanel.h"
 #include "funzionimm.h"
+#include "frminto.h"
 #include "mainwindow.h"
 #include "metronomepanel.h"
-#include "recordingsound.h"
-#include "virtualclock.h"
+#include "programrig.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct MainWindowFixture : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+struct MainWindowFixture : ::testing::Test, ProgramRig {
     std::unique_ptr<MainWindow> window;
 
-    void create() { window = std::make_unique<MainWindow>(mm, QStringLiteral("/snd/")); }
+    void create() { window = std::make_unique<MainWindow>(mm, help, QStringLiteral("/snd/")); }
 
     void activate()
     {
@@ -139,7 +135,7 @@ TEST_F(MainWindowFixture, SoundStyleItems)
     EXPECT_TRUE(window->drill()->state().NoteSound);
 }
 
-TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
+TEST_F(MainWindowFixture, MenusAreLockedDuringARun)
 {
     activate();
     QTest::mouseClick(button("Start"), Qt::LeftButton);
@@ -151,11 +147,63 @@ TEST_F(MainWindowFixture, MenusAreLockedDuringARunAndLaterWindowsAreNotOffered)
     QTest::mouseClick(button("Start"), Qt::LeftButton);
     EXPECT_TRUE(action("Esci")->isEnabled());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
-    for (const char* later : {"Intonazione", "mnuRint", "mnuRac", "mnuComposer", "mnuPromemoria", "mnuMidiTest",
-                              "mnuAiuto", "mnuVersione"})
-        EXPECT_FALSE(action(later)->isEnabled()) << later;
     EXPECT_EQ(action("Esci")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(action("mnuAutomatico")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+}
+
+TEST_F(MainWindowFixture, ExerciseItemsOpenTheEarTrainingWindowWithTheirRequest)
+{
+    activate();
+    const struct {
+        const char* item;
+        int mode;
+        bool interval;
+        bool chord;
+        const char* panel;
+    } cases[] = {
+        {"Intonazione", 3, false, false, nullptr},
+        {"mnuRint", 5, true, false, "FrmIntervalli"},
+        {"mnuRac", 7, false, true, "frmRacc"},
+        {"Intonazione", 3, false, false, nullptr},  // the flags were cleared at the close
+    };
+    for (const auto& c : cases) {
+        bool seen = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            FrmInto* into = window->earTraining();
+            ASSERT_NE(into, nullptr);
+            seen = into->isVisible() && into->isModal();
+            EXPECT_EQ(into->helpTopic(), c.mode) << c.item;
+            EXPECT_EQ(settings.RequestIntervalDrill, c.interval) << c.item;
+            EXPECT_EQ(settings.RequestChordDrill, c.chord) << c.item;
+            for (const char* panel : {"FrmIntervalli", "frmRacc"})
+                EXPECT_EQ(into->findChild<QWidget*>(panel)->isVisible(), c.panel && QString(panel) == c.panel)
+                    << c.item << " " << panel;
+            into->close();
+        });
+        action(c.item)->trigger();
+        EXPECT_TRUE(seen) << c.item;
+        EXPECT_EQ(settings.EarTrainingMode, c.mode);
+        EXPECT_FALSE(settings.RequestIntervalDrill);
+        EXPECT_FALSE(settings.RequestChordDrill);
+    }
+    EXPECT_EQ(action("Intonazione")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(action("mnuRint")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+    EXPECT_EQ(action("mnuRac")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+}
+
+TEST_F(MainWindowFixture, ComposerOpensModallyWithAnEmptyMelody)
+{
+    activate();
+    ASSERT_TRUE(action("mnuComposer")->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        seen = modal->objectName() + u'|' + modal->windowTitle();
+        modal->close();
+    });
+    action("mnuComposer")->trigger();
+    EXPECT_EQ(seen, "frmComposer|Composizione melodie");
 }
 
 TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
@@ -212,6 +260,52 @@ TEST_F(MainWindowFixture, MenuItemsCarryTheirCaptionsShortcutsAndCheckMarks)
     action("mnuNormale")->trigger();
     EXPECT_TRUE(action("mnuNormale")->isChecked());
     EXPECT_FALSE(action("mnuAutomatico")->isChecked());
+}
+
+TEST_F(MainWindowFixture, F1AndAiutoOpenTheHelpAtTheWindowsTopic)
+{
+    activate();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    action("mnuMetro")->trigger();
+    QTest::keyClick(button("cmdSSmetro"), Qt::Key_F1);
+    action("mnuAiuto")->trigger();
+    QTest::mouseClick(window->findChild<QWidget*>("lblCloseMetro"), Qt::LeftButton);
+    action("mnuAiuto")->trigger();
+    EXPECT_EQ(help.topics, (std::vector<int>{2, 8, 8, 2}));
+    EXPECT_TRUE(action("mnuAiuto")->isEnabled());
+
+    help.topics.clear();
+    action("mnuMetro")->trigger();
+    QTimer::singleShot(0, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->activateWindow();
+            QApplication::processEvents();
+            QTest::keyClick(modal, Qt::Key_F1);
+            modal->close();
+        }
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>("cmdSetup"), Qt::LeftButton);
+    EXPECT_EQ(help.topics, (std::vector<int>{9})) << "the metronome's configuration";
+}
+
+TEST_F(MainWindowFixture, ReferenceMidiTestAndVersionOpenAsModalDialogs)
+{
+    activate();
+    for (const auto& [item, dialog] : std::vector<std::pair<const char*, const char*>>{
+             {"mnuPromemoria", "frmOptions"}, {"mnuMidiTest", "frmMidiTest"}, {"mnuVersione", "frmAbout"}}) {
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName();
+                modal->close();
+            }
+        });
+        ASSERT_TRUE(action(item)->isEnabled()) << item;
+        action(item)->trigger();
+        EXPECT_EQ(shown, dialog) << item;
+    }
+    EXPECT_EQ(action("mnuPromemoria")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_NE(settings.MidiOutHandle, 0) << "the MIDI test left the program on its first device";
 }
 
 TEST_F(MainWindowFixture, ClosingIsRefusedWhileTheMetronomeTicks)

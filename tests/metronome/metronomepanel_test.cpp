@@ -1,8 +1,8 @@
+#include "costlyeventsclock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
 #include "metronomeengine.h"
 #include "metronomepanel.h"
-#include "metronometestclock.h"
 #include "recordingsound.h"
 #include "volumebar.h"
 

@@ -218,4 +218,19 @@ TEST_F(Fixture, IntroPlayerFailures)
     EXPECT_EQ(messages.texts, QStringList({"Play file midi error: errore 3", "Close file midi error: errore 4"}));
 }
 
+TEST_F(Fixture, NotesMeantForAMomentCarryIt)
+{
+    open();
+    clock.advance(2.0);
+    mm.NoteOnAt(1, 60, 100, 1.995);
+    mm.NoteOffAt(1, 60, 1.998);
+    const auto sent = sound.messages();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].message, 0x643C90u);
+    EXPECT_EQ(sent[1].message, 0x003C90u);
+    EXPECT_DOUBLE_EQ(sent[0].stamp, 1.995);
+    EXPECT_DOUBLE_EQ(sent[1].stamp, 1.998);
+    EXPECT_DOUBLE_EQ(sent[1].time, 2.0);
+}
+
 }

@@ -1,3 +1,4 @@
+#include "synthaudio.h"
 #include "synthengine.h"
 #include "systemsound.h"
 
@@ -16,103 +17,6 @@
 #include <random>
 
 namespace {
-
-constexpr int kBlock = 64;
-// The reverb's own noise floor is around -150 dB.
-constexpr float kSilence = 1e-5f;
-
-quint32 noteOn(int channel, int key, int velocity) { return packShortMessage(0x90 + channel - 1, key, velocity); }
-quint32 program(int channel, int number) { return packShortMessage(0xC0 + channel - 1, number, 0); }
-
-SynthEngine::Options offline(std::function<double()> clock = {})
-{
-    SynthEngine::Options options;
-    options.mode = SynthEngine::Mode::Offline;
-    options.clock = std::move(clock);
-    return options;
-}
-
-// Renders whole periods, as an audio thread would, and keeps the mono mix.
-struct Renderer {
-    SynthEngine& engine;
-    std::vector<float> out;
-
-    void period()
-    {
-        const int n = engine.periodFrames();
-        std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
-        engine.renderFrames(n, left.data(), right.data());
-        for (int i = 0; i < n; ++i)
-            out.push_back(0.5f * (left[size_t(i)] + right[size_t(i)]));
-    }
-    void seconds(double s)
-    {
-        const size_t target = out.size() + size_t(s * engine.sampleRate());
-        while (out.size() < target)
-            period();
-    }
-    size_t at(double s) const { return size_t(s * engine.sampleRate()); }
-};
-
-double rms(const std::vector<float>& x, size_t begin, size_t end)
-{
-    end = std::min(end, x.size());
-    double sum = 0;
-    for (size_t i = begin; i < end; ++i)
-        sum += double(x[i]) * x[i];
-    return end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
-}
-
-float peak(const std::vector<float>& x, size_t begin, size_t end)
-{
-    float p = 0;
-    for (size_t i = begin; i < std::min(end, x.size()); ++i)
-        p = std::max(p, std::abs(x[i]));
-    return p;
-}
-
-// The period by the cumulative-mean-normalised difference function: its first dip
-// below 0.1 is the fundamental's period, not a harmonic's. A parabola through the dip
-// at the farthest multiple of the period in range refines it.
-double fundamentalHz(const std::vector<float>& x, size_t begin, size_t length, double rate)
-{
-    const int maxLag = int(rate / 60.0);
-    const int minLag = int(rate / 2000.0);
-    std::vector<double> d(size_t(maxLag) + 2, 0.0);
-    for (int lag = 1; lag <= maxLag + 1; ++lag) {
-        double sum = 0;
-        for (size_t i = begin; i < begin + length; ++i) {
-            const double diff = double(x[i]) - x[i + size_t(lag)];
-            sum += diff * diff;
-        }
-        d[size_t(lag)] = sum;
-    }
-    auto interpolated = [&](int lag) {
-        const double a = d[size_t(lag - 1)], b = d[size_t(lag)], c = d[size_t(lag + 1)];
-        const double denom = a - 2 * b + c;
-        return denom > 0 ? lag + 0.5 * (a - c) / denom : double(lag);
-    };
-    double cumulative = 0;
-    int dip = 0;
-    for (int lag = 1; lag <= maxLag && !dip; ++lag) {
-        cumulative += d[size_t(lag)];
-        if (lag >= minLag && d[size_t(lag)] * lag / cumulative < 0.1)
-            dip = lag;
-    }
-    if (!dip)
-        return 0;
-    while (dip < maxLag && d[size_t(dip + 1)] < d[size_t(dip)])
-        ++dip;
-    const double period = interpolated(dip);
-    const int multiple = int(maxLag / period);
-    int far = int(std::lround(multiple * period));
-    for (int lag = std::max(2, far - 3); lag <= std::min(maxLag, far + 3); ++lag)
-        if (d[size_t(lag)] < d[size_t(far)])
-            far = lag;
-    return rate * multiple / interpolated(far);
-}
-
-double cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
 
 // A mono 16-bit PCM file at 44.1 kHz, so that playing it resamples.
 void writeSine(const QString& path, double frequency, double seconds, double level = 0.5)
@@ -152,10 +56,6 @@ QString introPath()
     return QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/note/ap.mid");
 }
 
-#define REQUIRE_SOUNDFONT(engine)                                                                                      \
-    if (!(engine).hasSoundFont())                                                                                      \
-    GTEST_SKIP() << "no General MIDI SoundFont installed"
-
 struct PitchCase {
     int key;
     double hz;
@@ -179,19 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, SynthPitch, ::testing::Values(PitchCase{69, 440.0
 
 // The residual of each onset against send time + latency: inside one block, whatever
 // the moment of the period the message was sent in.
-// Where a sharp stroke expected near `frame` starts: its first sample above 5 % of its peak.
-std::optional<size_t> onsetNear(const std::vector<float>& out, double frame)
-{
-    const size_t from = size_t(frame) - 2 * kBlock;
-    const float top = peak(out, from, from + 4000);
-    if (top <= 0.01f)
-        return std::nullopt;
-    size_t onset = from;
-    while (std::abs(out[onset]) < 0.05f * top)
-        ++onset;
-    return onset;
-}
-
 void expectConstantLatency(double jitterSeconds)
 {
     double fakeNow = 1000.0;

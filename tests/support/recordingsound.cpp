@@ -121,3 +121,15 @@ bool RecordingMessages::ask(const QString& text, const QString& title)
     titles << title;
     return answerYes;
 }
+
+QString RecordingMessages::askText(const QString& prompt, const QString& title, const QString& initial)
+{
+    prompts << prompt + QLatin1Char('|') + title + QLatin1Char('|') + initial;
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+}
+
+QString RecordingMessages::chooseFolder(const QString& title, const QString& start)
+{
+    prompts << title + QLatin1Char('|') + start;
+    return folders.isEmpty() ? QString() : folders.takeFirst();
+}

@@ -69,10 +69,18 @@ class RecordingMessages final : public MessageService {
 public:
     void inform(const QString& text, const QString& title = defaultTitle()) override;
     bool ask(const QString& text, const QString& title = defaultTitle()) override;
+    // Takes the next of `answers` (the empty text when none is left).
+    QString askText(const QString& prompt, const QString& title, const QString& initial = QString()) override;
+    // Takes the next of `folders`.
+    QString chooseFolder(const QString& title, const QString& start) override;
 
     QStringList texts;
     QStringList titles;
     bool answerYes = true;
+
+    QStringList answers;
+    QStringList prompts;       // "prompt|title|initial" of every input box
+    QStringList folders;
 };
 
 class RecordingHelp final : public HelpService {

@@ -2,6 +2,7 @@
 // card: pentaro_screenshot OUTPUT.png
 #include "clock.h"
 #include "funzionimm.h"
+#include "helpservice.h"
 #include "mainwindow.h"
 #include "messageservice.h"
 #include "midioutput.h"
@@ -30,6 +31,10 @@ struct Silence final : MidiDevices, MidiFilePlayer, WavePlayer {
     void play(const QString&, bool) override {}
 };
 
+struct NoHelp final : HelpService {
+    void showTopic(int) override {}
+};
+
 struct Quiet final : MessageService {
     void inform(const QString&, const QString&) override {}
     bool ask(const QString&, const QString&) override { return false; }
@@ -50,7 +55,8 @@ int main(int argc, char** argv)
     Quiet messages;
     Settings settings;
     FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    MainWindow window(mm, QStringLiteral("/nowhere/"));
+    NoHelp help;
+    MainWindow window(mm, help, QStringLiteral("/nowhere/"));
     window.resize(1000, 680);
     window.show();
     QApplication::processEvents();

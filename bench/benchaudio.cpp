@@ -1,0 +1,162 @@
+#include "benchaudio.h"
+
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+double toSeconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+}
+
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return toSeconds(u.ru_utime) + toSeconds(u.ru_stime);
+}
+
+class DatedSynth::Output final : public MidiOutput {
+public:
+    Output(DatedSynth& owner, std::unique_ptr<MidiOutput> inner) : m_owner(owner), m_inner(std::move(inner)) {}
+    int shortMessage(quint32 m) override { return pass(m, nullptr); }
+    int shortMessageAt(quint32 m, double time) override { return pass(m, &time); }
+    int reset() override { return m_inner->reset(); }
+    int resetAt(double time) override { return m_inner->resetAt(time); }
+    int close() override { return m_inner->close(); }
+
+private:
+    int pass(quint32 m, const double* time)
+    {
+        const bool dated = m_owner.m_dated(m);
+        if (dated) {
+            const double now = steadySeconds();
+            m_owner.sent.push_back(now);
+            m_owner.stamps.push_back(time ? *time : now);
+        }
+        const int result = time ? m_inner->shortMessageAt(m, *time) : m_inner->shortMessage(m);
+        if (dated && m_owner.onDated)
+            m_owner.onDated();
+        return result;
+    }
+    DatedSynth& m_owner;
+    std::unique_ptr<MidiOutput> m_inner;
+};
+
+std::unique_ptr<MidiOutput> DatedSynth::open(int, int& error)
+{
+    auto inner = m_synth.openOutput(error);
+    if (!inner)
+        return nullptr;
+    return std::make_unique<Output>(*this, std::move(inner));
+}
+
+Capture::Capture(SynthEngine& synth, double rate)
+    : m_synth(synth)
+    , m_rate(rate)
+    , m_thread([this] { loop(); })
+{
+}
+
+Capture::~Capture()
+{
+    finish();
+}
+
+std::vector<float>& Capture::finish()
+{
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        append();
+    }
+    return m_audio;
+}
+
+double Capture::timeOf(qint64 frame) const
+{
+    auto it = std::lower_bound(m_dates.begin(), m_dates.end(), frame,
+                               [](const Date& d, qint64 f) { return d.frame < f; });
+    if (it == m_dates.end())
+        it = std::prev(it);
+    return it->time + double(frame - it->frame) / m_rate;
+}
+
+void Capture::loop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_stop; })) {
+        lock.unlock();
+        append();
+        lock.lock();
+    }
+}
+
+void Capture::append()
+{
+    const std::vector<float> block = m_synth.takeCaptured();
+    m_audio.insert(m_audio.end(), block.begin(), block.end());
+    const qint64 end = qint64(m_audio.size());
+    m_dates.push_back({end, m_synth.frameTime(end)});
+}
+
+std::vector<qint64> findOnsets(const std::vector<float>& audio, const OnsetOptions& o)
+{
+    float peak = 0;
+    for (float x : audio)
+        peak = std::max(peak, std::abs(x));
+    std::vector<qint64> onsets;
+    if (peak <= 0)
+        return onsets;
+    const float threshold = float(o.share) * peak;
+    const qint64 quietFrames = qint64(o.quietBefore * o.rate);
+    const qint64 spacing = qint64(o.minSpacing * o.rate);
+    qint64 quiet = quietFrames;
+    for (size_t i = 0; i < audio.size(); ++i) {
+        if (std::abs(audio[i]) < threshold) {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= quietFrames && (onsets.empty() || qint64(i) - onsets.back() >= spacing))
+            onsets.push_back(qint64(i));
+        quiet = 0;
+    }
+    return onsets;
+}
+
+Stats stats(const std::vector<double>& v)
+{
+    Stats s;
+    if (v.empty())
+        return s;
+    for (double x : v) {
+        s.mean += x;
+        s.maxAbs = std::max(s.maxAbs, std::abs(x));
+    }
+    s.mean /= double(v.size());
+    for (double x : v)
+        s.stddev += (x - s.mean) * (x - s.mean);
+    s.stddev = std::sqrt(s.stddev / double(v.size()));
+    return s;
+}
+
+bool soundFontInstalled()
+{
+    const QStringList fonts = SynthEngine::standardSoundFonts();
+    return std::any_of(fonts.begin(), fonts.end(), [](const QString& path) { return QFileInfo(path).isFile(); });
+}

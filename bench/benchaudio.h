@@ -1,0 +1,109 @@
+#pragma once
+
+// What the benchmarks that listen to the built-in synthesizer share: the system clock and
+// CPU readings, a device list that dates the notes it passes on, the capture of the
+// synthesizer's memory sink, and the onset finder.
+
+#include "messageservice.h"
+#include "midioutput.h"
+#include "sounds.h"
+#include "synthengine.h"
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+double steadySeconds();
+// RUSAGE_SELF for the process, RUSAGE_THREAD for the calling thread.
+double cpuSeconds(int who);
+
+// Device -1 is the synthesizer; every message `dated` picks is timed on its way, with
+// the moment it was meant for.
+class DatedSynth final : public MidiDevices, public MidiFilePlayer, public WavePlayer {
+public:
+    DatedSynth(SynthEngine& synth, std::function<bool(quint32)> dated) : m_synth(synth), m_dated(std::move(dated)) {}
+
+    std::vector<double> sent;     // system clock at the send
+    std::vector<double> stamps;   // the moment it was meant for (the send when none)
+    std::function<void()> onDated;
+
+    int count() override { return 0; }
+    QString name(int) override { return QStringLiteral("sintetizzatore interno"); }
+    std::unique_ptr<MidiOutput> open(int, int& error) override;
+    bool open(const QString&) override { return false; }
+    int play() override { return 0; }
+    int close() override { return 0; }
+    QString fileErrorText(int) override { return {}; }
+    void play(const QString&, bool) override {}
+
+private:
+    class Output;
+    SynthEngine& m_synth;
+    std::function<bool(quint32)> m_dated;
+};
+
+// Drains the synthesizer's memory sink often, so its buffer never grows large enough
+// for a reallocation to hold up the rendering thread.
+class Capture {
+public:
+    Capture(SynthEngine& synth, double rate);
+    ~Capture();
+
+    // Everything rendered so far, from frame 0.
+    std::vector<float>& finish();
+
+    // When `frame` rendered, as the synthesizer's clock estimate had it at the time;
+    // a late estimate would carry its small rate error back over the whole run.
+    double timeOf(qint64 frame) const;
+
+private:
+    void loop();
+    void append();
+
+    struct Date {
+        qint64 frame;
+        double time;
+    };
+
+    SynthEngine& m_synth;
+    const double m_rate;
+    std::vector<float> m_audio;
+    std::vector<Date> m_dates;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+class CountingMessages final : public MessageService {
+public:
+    void inform(const QString&, const QString&) override { ++count; }
+    bool ask(const QString&, const QString&) override { return ++count, false; }
+    int count = 0;
+};
+
+struct OnsetOptions {
+    double rate = 48000.0;
+    // A stroke starts where the level first reaches this share of the loudest one...
+    double share = 0.05;
+    // ...after at least this long below it...
+    double quietBefore = 0.05;
+    // ...and never closer than this to the stroke before (its tail can dip and rise).
+    double minSpacing = 0.25;
+};
+
+// Frame of every stroke. Strokes of one sound at one level meet the threshold at the same
+// point of their attack.
+std::vector<qint64> findOnsets(const std::vector<float>& audio, const OnsetOptions& options);
+
+struct Stats {
+    double mean = 0, maxAbs = 0, stddev = 0;
+};
+Stats stats(const std::vector<double>& v);
+
+bool soundFontInstalled();

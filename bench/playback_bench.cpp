@@ -1,0 +1,277 @@
+// Plays a long melody with the composer's player on the system clock into the built-in
+// synthesizer, which renders into memory at the real rate (or, with --server, plays to
+// the sound server, whose monitor is recorded); finds the notes in the audio and compares
+// each onset and the whole length with the schedule the durations give. Reports the CPU
+// of the player's thread and of the whole program.
+#include "benchaudio.h"
+#ifdef PENTARO_HAVE_SERVER_RECORDER
+#include "serverrecorder.h"
+#endif
+#include "clock.h"
+#include "funzionimm.h"
+#include "playbackengine.h"
+#include "settings.h"
+#include "synthengine.h"
+
+#include <QApplication>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr double kBlockMs = 64 * 1000.0 / kRate;
+// Woodblock: a dry stroke with a sharp attack at every pitch.
+constexpr int kProgram = 115;
+
+struct Event {
+    int pitch;
+    double duration;
+    const char* attribute;
+};
+
+// Quarters, eighths, dotted and half notes in every articulation, a rest now and then.
+std::vector<Event> melody(int events)
+{
+    const int pitches[] = {60, 62, 64, 65, 67, 69, 71, 72, 74};
+    const double durations[] = {1, 0.5, 0.5, 1.5, 0.5, 1, 2, 0.5, 1};
+    const char* attributes[] = {"n", "s", "t", "a", "n", "s", "n", "t"};
+    std::vector<Event> out;
+    for (int i = 0; i < events; ++i) {
+        const bool rest = i % 13 == 12;
+        out.push_back({rest ? 0 : pitches[i % 9], durations[i % 9], rest ? "p" : attributes[i % 8]});
+    }
+    return out;
+}
+
+class BenchMelody final : public PlaybackMelody {
+public:
+    BenchMelody(const std::vector<Event>& events, int tempo) : m_events(events), m_tempo(tempo) {}
+    bool isEmpty() const override { return m_events.empty(); }
+    int eventCount() const override { return int(m_events.size()); }
+    QString pitchItem(int i) const override { return QString::number(m_events[size_t(i)].pitch); }
+    std::optional<double> duration(int i) const override { return m_events[size_t(i)].duration; }
+    QString attribute(int i) const override { return QString::fromLatin1(m_events[size_t(i)].attribute); }
+    int tempo() const override { return m_tempo; }
+    QString pitchName(qint16) const override { return {}; }
+
+private:
+    const std::vector<Event>& m_events;
+    int m_tempo;
+};
+
+class SilentView final : public PlaybackView {
+public:
+    void setPlayCaption(const QString&) override {}
+    void setCancEnabled(bool) override {}
+    void showPlayedNumber(const QString&) override {}
+    void showPlayedName(const QString&) override {}
+    void HighlightKey(int, bool) override {}
+    void focusPlay() override {}
+    bool loopTicked() const override { return false; }
+    bool stepMode() const override { return false; }
+    void leaveStepMode() override {}
+};
+
+struct Played {
+    std::vector<double> expected;   // onsets of the notes after the first event, seconds
+    double wall = 0, cpu = 0, playerCpu = 0;
+};
+
+// Plays the melody into `synth` and measures the CPU meanwhile.
+Played play(SynthEngine& synth, DatedSynth& sound, CountingMessages& messages, int events, int tempo)
+{
+    Played p;
+    SystemClock clock;
+    Settings settings;
+    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
+    if (!mm.MidiOpen(-1)) {
+        std::printf("playback_bench: the synthesizer's output did not open\n");
+        return p;
+    }
+    mm.ProgramChange(kProgram);
+    // No reverb or chorus: their tails would fill the silence before each note.
+    mm.SendShortMessage(0xB0, 91, 0);
+    mm.SendShortMessage(0xB0, 93, 0);
+
+    const std::vector<Event> notes = melody(events);
+    BenchMelody model(notes, tempo);
+    SilentView view;
+    PlaybackEngine player(mm, clock, model, view);
+
+    // The schedule: each event lasts T = 60 / tempo × d seconds (whole milliseconds).
+    double at = 0;
+    for (const Event& e : notes) {
+        if (std::strcmp(e.attribute, "p") != 0)
+            p.expected.push_back(at);
+        at += PlaybackRules::eventMs(e.duration, tempo) / 1000.0;
+    }
+    std::printf("%d events at tempo %d (%zu notes, %.1f s), woodblock, period %d frames, latency %d frames\n", events,
+                tempo, p.expected.size(), at, synth.periodFrames(), synth.latencyFrames());
+    std::fflush(stdout);
+
+    const qint16 first = 0, last = qint16(events - 1);
+    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    const double playerCpu0 = cpuSeconds(RUSAGE_THREAD);
+    const double wall0 = steadySeconds();
+    player.playClicked(first, last);
+    p.wall = steadySeconds() - wall0;
+    p.cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+    p.playerCpu = cpuSeconds(RUSAGE_THREAD) - playerCpu0;
+    return p;
+}
+
+// Onsets found in `audio` (dated by `timeOf`) against the schedule and the stamps.
+bool report(const Played& p, const std::vector<float>& audio, const std::function<double(qint64)>& timeOf,
+            const DatedSynth& sound, const SynthEngine& synth, const CountingMessages& messages, int tempo)
+{
+    const double shortest = 60.0 / tempo * 0.5;
+    const std::vector<qint64> onsets = findOnsets(audio, {kRate, 0.05, 0.05, 0.8 * shortest});
+    const double ms = 1000.0;
+    std::printf("  recorded %.1f s, notes sent %zu, onsets found %zu\n", double(audio.size()) / kRate,
+                sound.sent.size(), onsets.size());
+    const std::vector<double>& expected = p.expected;
+    if (expected.empty() || onsets.size() != expected.size() || sound.stamps.size() != expected.size()) {
+        std::printf("  onsets do not match the notes\n");
+        return false;
+    }
+    std::vector<double> offSchedule, stampOff, sendLate, toSound;
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        offSchedule.push_back(timeOf(onsets[i]) - timeOf(onsets[0]) - (expected[i] - expected[0]));
+        stampOff.push_back(sound.stamps[i] - sound.stamps[0] - (expected[i] - expected[0]));
+        sendLate.push_back(sound.sent[i] - sound.stamps[i]);
+        toSound.push_back(timeOf(onsets[i]) - sound.stamps[i]);
+    }
+    const Stats o = stats(offSchedule);
+    const Stats st = stats(stampOff);
+    const Stats sl = stats(sendLate);
+    const Stats ts = stats(toSound);
+    const double length = offSchedule.back();
+    std::printf("  onset off its schedule: mean %+.3f ms, max |%.3f| ms, stddev %.3f ms (goal: within %.2f ms)\n",
+                o.mean * ms, o.maxAbs * ms, o.stddev * ms, kBlockMs);
+    std::printf("  total length, last onset - first, off the schedule: %+.3f ms (goal: within 1 ms)\n", length * ms);
+    std::printf("  deadlines the notes were stamped with, off the schedule: max |%.4f| ms\n", st.maxAbs * ms);
+    std::printf("  send after its deadline: mean %.3f ms, max %.3f ms\n", sl.mean * ms, sl.maxAbs * ms);
+    std::printf("  deadline to sound: mean %.2f ms, stddev %.3f ms\n", ts.mean * ms, ts.stddev * ms);
+    std::printf("  CPU %.3f s over %.2f s wall (%.2f%%), of which the player's thread %.3f s (%.2f%%)\n", p.cpu, p.wall,
+                100.0 * p.cpu / p.wall, p.playerCpu, 100.0 * p.playerCpu / p.wall);
+    std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
+                messages.count);
+    std::fflush(stdout);
+    return o.maxAbs * ms <= kBlockMs && std::abs(length * ms) <= 1.0 && synth.lateMessages() == 0;
+}
+
+bool isNoteOn(quint32 m)
+{
+    return (m & 0xFF) == 0x90 && ((m >> 16) & 0x7F) > 0;
+}
+
+// The synthesizer renders into memory at the real rate.
+bool runInMemory(int events, int tempo)
+{
+    SynthEngine::Options synthOptions;
+    synthOptions.mode = SynthEngine::Mode::MemorySink;
+    synthOptions.sampleRate = kRate;
+    SynthEngine synth(synthOptions);
+    if (!synth.hasSoundFont()) {
+        std::printf("playback_bench: skipped, the synthesizer loaded no SoundFont\n");
+        return true;
+    }
+    Capture capture(synth, kRate);
+    DatedSynth sound(synth, isNoteOn);
+    CountingMessages messages;
+    const Played p = play(synth, sound, messages, events, tempo);
+    const double tail = 2.0 * (synth.latencyFrames() + synth.periodFrames()) / kRate + 0.3;
+    std::this_thread::sleep_for(std::chrono::duration<double>(tail));
+    const std::vector<float>& audio = capture.finish();
+    return report(p, audio, [&](qint64 frame) { return capture.timeOf(frame); }, sound, synth, messages, tempo);
+}
+
+#ifdef PENTARO_HAVE_SERVER_RECORDER
+// The synthesizer plays to the sound server; its monitor is recorded.
+bool runOnServer(int events, int tempo)
+{
+    KeepAwake keeper;
+    Recorder recorder;
+    if (!keeper.start() || !recorder.start())
+        return false;
+    // An idle null sink sleeps up to 2 s before it takes up a new stream's latency.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    SynthEngine synth;
+    if (!synth.hasOutput() || !synth.hasSoundFont()) {
+        std::printf("playback_bench: no audio output or no SoundFont: %s\n", qPrintable(synth.problem()));
+        recorder.finish();
+        keeper.finish();
+        return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // streams and clock estimate settle
+    DatedSynth sound(synth, isNoteOn);
+    CountingMessages messages;
+    std::printf("sound server, driver %s: ", qPrintable(synth.driverName()));
+    const Played p = play(synth, sound, messages, events, tempo);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    recorder.finish();
+    keeper.finish();
+    recorder.date();
+    return report(p, recorder.samples, [&](qint64 frame) { return recorder.timeOf(size_t(frame)); }, sound, synth,
+                  messages, tempo);
+}
+#endif
+
+void usage()
+{
+    std::fprintf(stderr, "playback_bench [--events N] [--tempo T] [--server]\n"
+                         "  --events  events of the melody (default 200)\n"
+                         "  --tempo   20 to 250 (default 120)\n"
+                         "  --server  play to the sound server and record its monitor\n");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int events = 200;
+    int tempo = 120;
+    bool server = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--events") && i + 1 < argc) {
+            events = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--tempo") && i + 1 < argc) {
+            tempo = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--server")) {
+            server = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (events < 2 || events > 32767 || tempo < 20 || tempo > 250) {
+        usage();
+        return 2;
+    }
+    QApplication app(argc, argv);
+    if (!soundFontInstalled()) {
+        std::printf("playback_bench: skipped, no General MIDI SoundFont installed (looked for %s)\n",
+                    qPrintable(SynthEngine::standardSoundFonts().join(QStringLiteral(", "))));
+        return 0;
+    }
+    if (server) {
+#ifdef PENTARO_HAVE_SERVER_RECORDER
+        return runOnServer(events, tempo) ? 0 : 1;
+#else
+        std::printf("playback_bench: built without the sound server recorder (libpulse-simple)\n");
+        return 2;
+#endif
+    }
+    return runInMemory(events, tempo) ? 0 : 1;
+}

@@ -1,0 +1,1207 @@
+#include "frmcomposer.h"
+
+#include "apppaths.h"
+#include "clicklabel.h"
+#include "librarypanel.h"
+#include "buttoncolour.h"
+#include "clicklabel.h"
+#include "clock.h"
+#include "funzionimm.h"
+#include "glyphbutton.h"
+#include "helpkey.h"
+#include "helpservice.h"
+#include "helptopics.h"
+#include "instruments.h"
+#include "messageservice.h"
+#include "midiinput.h"
+#include "noteentry.h"
+#include "pianokeyboard.h"
+#include "settings.h"
+#include "staffruler.h"
+#include "stepediting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Positions are given in units of 1/1440 inch, shown a little larger than at 96 dots per inch.
+constexpr double kPixelsPerUnit = 0.115;
+constexpr int kClientWidth = 8850;
+constexpr int kClientHeight = 4800;
+
+int px(int units)
+{
+    return int(units * kPixelsPerUnit + 0.5);
+}
+
+const char* const kSymbolTips[7] = {"Semibreve", "Minima", "Semiminima", "Croma", "Semicroma", "Biscroma",
+                                    "Semibiscroma"};
+const char* const kAttributeTips[6] = {"Punto", "Staccato", "Legato con la nota precedente", "Terzina", "Tenuto",
+                                       "Accentato"};
+// Left edges of the attribute buttons, by index: they stand in the order 0, 1, 4, 5, 2, 3.
+constexpr int kAttributeX[6] = {3015, 3390, 4485, 4845, 3765, 4125};
+
+const QColor kStartNormalColour(0xD4, 0xD0, 0xC8);
+const QColor kAttributeStartColour(0xE0, 0xE0, 0xE0);
+
+}
+
+FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, const QString& libraryRoot)
+    : QDialog(parent)
+    , m_mm(mm)
+    , m_help(help)
+    , m_libraryRoot(libraryRoot.isEmpty() ? AppPaths::libraryFolder() : libraryRoot)
+    , m_player(mm, mm.clock(), *this, *this)
+{
+    setObjectName(QStringLiteral("frmComposer"));
+    setWindowTitle(QStringLiteral("Composizione melodie"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    buildControls();
+    buildMenus();
+    load();
+
+    m_keys.setScope(this);
+    connect(&m_keys, &PhysicalKeyState::pressed, this, &FrmComposer::physicalPressed);
+    connect(&m_keys, &PhysicalKeyState::released, this, &FrmComposer::physicalReleased);
+    m_arrows = std::make_unique<RangeArrows>(m_mm.clock(), rangeFields(), [this](int arrow) {
+        if (arrow < 2)
+            m_lblNini->setText(QString::number(m_model.Nini + 1));
+        else
+            m_lblNfine->setText(QString::number(m_model.Nfine + 1));
+    });
+
+    if (MidiInput* input = m_mm.midiInput()) {
+        connect(input, &MidiInput::noteOn, this, &FrmComposer::midiNoteOn);
+        connect(input, &MidiInput::noteOff, this, &FrmComposer::midiNoteOff);
+    }
+
+    bindHelpKey(*this, m_help, HelpTopic::Composer);
+}
+
+FrmComposer::~FrmComposer() = default;
+
+void FrmComposer::place(QWidget* w, int x, int y, int width, int height)
+{
+    w->setGeometry(px(x), px(y), px(width), px(height));
+}
+
+QPushButton* FrmComposer::button(const QString& caption, const char* name, int x, int y, int w, int h,
+                                 const QString& tip)
+{
+    auto* b = new QPushButton(caption, m_canvas);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setToolTip(tip);
+    place(b, x, y, w, h);
+    return b;
+}
+
+ClickLabel* FrmComposer::clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
+                                    const QString& tip)
+{
+    auto* l = new ClickLabel(caption, m_canvas);
+    l->setObjectName(name);
+    l->setToolTip(tip);
+    l->setAlignment(Qt::AlignCenter);
+    place(l, x, y, w, h);
+    return l;
+}
+
+QLabel* FrmComposer::label(const QString& caption, const char* name, int x, int y, int w, int h, const QString& tip)
+{
+    auto* l = new QLabel(caption, m_canvas);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setToolTip(tip);
+    place(l, x, y, w, h);
+    return l;
+}
+
+void FrmComposer::buildControls()
+{
+    m_canvas = new QWidget(this);
+    m_canvas->setObjectName(QStringLiteral("canvas"));
+    m_canvas->setFixedSize(px(kClientWidth), px(kClientHeight));
+    m_canvas->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_canvas);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    m_ruler = new StaffRuler(m_canvas);
+    place(m_ruler, 105, 975, 360, 3120);
+
+    m_lblNome = label({}, "lblNome", 1560, 75, 4200, 255);
+    QFont bold = m_lblNome->font();
+    bold.setBold(true);
+    m_lblNome->setFont(bold);
+
+    for (int i = 0; i < 7; ++i) {
+        auto* b = new GlyphButton(GlyphButton::NoteValue, i, m_canvas);
+        b->setObjectName(QStringLiteral("cmdSimbNote%1").arg(i));
+        b->setToolTip(QString::fromLatin1(kSymbolTips[i]));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        place(b, 510 + 345 * i, 360, 345, 435);
+        connect(b, &QPushButton::clicked, this, [this, i] { clickSymbol(i); });
+        m_cmdSimbNote[size_t(i)] = b;
+    }
+    const GlyphButton::Kind attributeKinds[6] = {GlyphButton::Dot,     GlyphButton::Staccato, GlyphButton::Tie,
+                                                 GlyphButton::Triplet, GlyphButton::Tenuto,   GlyphButton::Accent};
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new GlyphButton(attributeKinds[i], 0, m_canvas);
+        b->setObjectName(QStringLiteral("cmdAttrNota%1").arg(i));
+        b->setToolTip(QString::fromLatin1(kAttributeTips[i]));
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
+        place(b, kAttributeX[i], 360, 360, 435);
+        paintButtonColour(b, kAttributeStartColour);
+        connect(b, &QPushButton::clicked, this, [this, i] { clickAttribute(i); });
+        m_cmdAttrNota[size_t(i)] = b;
+    }
+
+    m_velocita = label(QStringLiteral("60"), "", 5415, 480, 420, 255, QStringLiteral("Velocità di esecuzione"));
+    m_velocita->setObjectName(QStringLiteral("Velocità"));
+    m_velocita->setAlignment(Qt::AlignCenter);
+    m_slider1 = new QScrollBar(Qt::Vertical, m_canvas);
+    m_slider1->setObjectName(QStringLiteral("Slider1"));
+    // The fastest tempo at the top.
+    m_slider1->setRange(MelodyModel::TempoMin, MelodyModel::TempoMax);
+    m_slider1->setInvertedAppearance(true);
+    m_slider1->setInvertedControls(true);
+    m_slider1->setValue(MelodyModel::TempoInitial);
+    place(m_slider1, 5865, 210, 225, 735);
+    connect(m_slider1, &QScrollBar::valueChanged, this, &FrmComposer::tempoChanged);
+    connect(m_slider1, &QScrollBar::sliderReleased, this, [this] { m_cmdPlay->setFocus(); });
+
+    m_cmdInsPausa = button(QStringLiteral("Ins. Pausa"), "cmdInsPausa", 2040, 915, 1000, 375,
+                           QStringLiteral("Inserisce pausa relativa al valore ritmico attivo"));
+    connect(m_cmdInsPausa, &QPushButton::clicked, this, [this] { atBoundary([this] { insertRest(); }); });
+    m_ckConsAtt = new QCheckBox(QStringLiteral("Conserva attributi"), m_canvas);
+    m_ckConsAtt->setObjectName(QStringLiteral("ckConsAtt"));
+    place(m_ckConsAtt, 3120, 960, 1900, 285);
+    connect(m_ckConsAtt, &QCheckBox::toggled, this, [this](bool on) { m_entry.keepAttributes = on; });
+
+    m_frame1 = new QFrame(m_canvas);
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    place(m_frame1, 1995, 1350, 1075, 465);
+    m_cmdInsNota = new QPushButton(QStringLiteral("Ins. Nota"), m_frame1);
+    m_cmdInsNota->setObjectName(QStringLiteral("cmdInsNota"));
+    m_cmdInsNota->setAutoDefault(false);
+    m_cmdInsNota->setToolTip(QStringLiteral("Inserisce la nota attiva"));
+    m_cmdInsNota->setGeometry(px(30), px(45), px(1000), px(375));
+    connect(m_cmdInsNota, &QPushButton::clicked, this, [this] { atBoundary([this] { insertNote(); }); });
+
+    m_lblActNote = clickLabel(QStringLiteral("Do"), QStringLiteral("lblActNote"), 1365, 1425, 600, 330,
+                               QStringLiteral("Nota attiva"));
+    m_lblActNote->setFrameShape(QFrame::Panel);
+    m_lblActNote->setFrameShadow(QFrame::Sunken);
+    m_lblActNote->setFont(bold);
+    connect(m_lblActNote, &ClickLabel::doubleClicked, this, &FrmComposer::changeKeyboardBase);
+
+    m_fr1 = new QFrame(m_canvas);
+    m_fr1->setObjectName(QStringLiteral("Fr1"));
+    m_fr1->setFrameShape(QFrame::StyledPanel);
+    m_fr1->setAutoFillBackground(true);
+    place(m_fr1, 3390, 1275, 2700, 600);
+    m_instrS = new QScrollBar(Qt::Horizontal, m_fr1);
+    m_instrS->setObjectName(QStringLiteral("InstrS"));
+    m_instrS->setRange(0, 127);
+    m_instrS->setValue(16);
+    m_instrS->setGeometry(px(90), px(330), px(1900), px(210));
+    connect(m_instrS, &QScrollBar::valueChanged, this, &FrmComposer::instrumentChanged);
+    m_lblInstr = new QLabel(m_fr1);
+    m_lblInstr->setObjectName(QStringLiteral("lblInstr"));
+    m_lblInstr->setGeometry(px(90), px(45), px(2500), px(255));
+    m_cmdOk = new QPushButton(QStringLiteral("Ok"), m_fr1);
+    m_cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    m_cmdOk->setAutoDefault(false);
+    m_cmdOk->setGeometry(px(2070), px(300), px(540), px(270));
+    connect(m_cmdOk, &QPushButton::clicked, this, [this] {
+        m_fr1->hide();
+        m_cmdPlay->setFocus();
+    });
+
+    m_cmdPlay = button(QStringLiteral("Play"), "cmdPlay", 2160, 1920, 735, 420);
+    connect(m_cmdPlay, &QPushButton::clicked, this, &FrmComposer::cmdPlayClicked);
+    m_chekLoop = new QCheckBox(QStringLiteral("Ripeti"), m_canvas);
+    m_chekLoop->setObjectName(QStringLiteral("chekLoop"));
+    place(m_chekLoop, 2940, 1965, 855, 285);
+    connect(m_chekLoop, &QCheckBox::clicked, this, [this] { m_cmdPlay->setFocus(); });
+
+    // Bookmarks and the melody library fill these frames.
+    m_library = new ComposerLibrary(m_mm.messages(), m_mm.settings(), m_libraryRoot, *this, *this, this, m_canvas);
+    place(m_library->frBookMark, 3855, 1950, 2250, 1200);
+    place(m_library->Fr2, 6165, 75, 2610, 2700);
+    connect(this, &FrmComposer::wholeBookmarkRefreshNeeded, m_library,
+            [this] { m_library->RefreshWholeBookmark(m_model.Nt()); });
+    connect(this, &FrmComposer::melodyReset, m_library, &ComposerLibrary::melodyReset);
+    connect(this, &FrmComposer::bookmarksClearNeeded, m_library, [this] {
+        m_library->bookmarks().clear();
+        m_library->frBookMark->sync();
+    });
+
+    m_frmModifica = new QFrame(m_canvas);
+    m_frmModifica->setObjectName(QStringLiteral("frmModifica"));
+    m_frmModifica->setToolTip(QStringLiteral("Strumenti per modificare la nota suonata"));
+    m_frmModifica->setFrameShape(QFrame::StyledPanel);
+    place(m_frmModifica, 545, 2370, 1600, 825);
+    auto panel = [this](QWidget* w, int x, int y, int width, int height) {
+        w->setParent(m_frmModifica);
+        w->setGeometry(px(x), px(y), px(width), px(height));
+    };
+    m_lblActualNote = new QLabel;
+    m_lblActualNote->setObjectName(QStringLiteral("lblActualNote"));
+    m_lblActualNote->setToolTip(QStringLiteral("Nota attiva"));
+    m_lblActualNote->setFont(bold);
+    m_lblActualNote->setAlignment(Qt::AlignCenter);
+    panel(m_lblActualNote, 30, 45, 450, 270);
+    m_cmbPer = new QComboBox;
+    m_cmbPer->setObjectName(QStringLiteral("cmbPer"));
+    m_cmbPer->setToolTip(QStringLiteral("Moltiplica il valore ritmico per"));
+    m_cmbPer->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    panel(m_cmbPer, 510, 30, 420, 300);
+    auto* times = new QLabel(QStringLiteral("x"));
+    times->setObjectName(QStringLiteral("Label1"));
+    times->setAlignment(Qt::AlignCenter);
+    panel(times, 930, 30, 120, 300);
+    m_cmbDurata = new QComboBox;
+    m_cmbDurata->setObjectName(QStringLiteral("cmbDurata"));
+    m_cmbDurata->setToolTip(QStringLiteral("Valore ritmico"));
+    m_cmbDurata->addItems(MelodyModel::durationTexts());
+    m_cmbDurata->setCurrentText(QStringLiteral("1/4"));
+    panel(m_cmbDurata, 1050, 30, 530, 300);
+    connect(m_cmbDurata, &QComboBox::activated, this,
+            [this] { m_cmdModifica->setEnabled(m_cmbDurata->currentText() != u"na"); });
+    m_cmbAttributi = new QComboBox;
+    m_cmbAttributi->setObjectName(QStringLiteral("cmbAttributi"));
+    m_cmbAttributi->setToolTip(QStringLiteral("n=normale s=staccato t=tenuto a=accentato p=pausa"));
+    m_cmbAttributi->addItems(
+        {QStringLiteral("n"), QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("p")});
+    panel(m_cmbAttributi, 30, 390, 450, 300);
+    m_cmdModifica = new QPushButton(QStringLiteral("M"));
+    m_cmdModifica->setObjectName(QStringLiteral("cmdModifica0"));
+    m_cmdModifica->setToolTip(QStringLiteral("Modifica"));
+    m_cmdModifica->setAutoDefault(false);
+    panel(m_cmdModifica, 510, 390, 300, 300);
+    connect(m_cmdModifica, &QPushButton::clicked, this, [this] { atBoundary([this] { modifyClicked(); }); });
+    m_cmdCancNota = new QPushButton(QStringLiteral("Cancella nota"));
+    m_cmdCancNota->setObjectName(QStringLiteral("cmdCancNota"));
+    m_cmdCancNota->setAutoDefault(false);
+    panel(m_cmdCancNota, 840, 360, 740, 210);
+    connect(m_cmdCancNota, &QPushButton::clicked, this, [this] { atBoundary([this] { deleteStepClicked(); }); });
+    m_cmdInsertNote = new QPushButton(QStringLiteral("Inserisci nota"));
+    m_cmdInsertNote->setObjectName(QStringLiteral("cmdInsertNote"));
+    m_cmdInsertNote->setAutoDefault(false);
+    panel(m_cmdInsertNote, 840, 585, 740, 210);
+    connect(m_cmdInsertNote, &QPushButton::clicked, this, [this] { atBoundary([this] { insertStepClicked(); }); });
+    for (QPushButton* b : {m_cmdCancNota, m_cmdInsertNote}) {
+        QFont small = b->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        b->setFont(small);
+    }
+    m_frmModifica->hide();
+
+    const QString stepTip = QStringLiteral("Esegue la melodia passo passo");
+    m_lblStep[0] = clickLabel(QStringLiteral("<"), QStringLiteral("lblStep0"), 2190, 3195, 240, 225, stepTip);
+    m_lblNe = label({}, "lblNe", 2460, 3195, 375, 225, QStringLiteral("Numero nota suonata"));
+    m_lblNt = clickLabel({}, QStringLiteral("lblNt"), 2865, 3195, 375, 225, QStringLiteral("Note inserite"));
+    m_lblNt->setCursor(Qt::ArrowCursor);
+    connect(m_lblNt, &ClickLabel::doubleClicked, this, [this] { m_player.toggleCka(); });
+    m_lblPnn = label({}, "lblPnn", 3270, 3195, 375, 225, QStringLiteral("Nota suonata"));
+    m_lblStep[1] = clickLabel(QStringLiteral(">"), QStringLiteral("lblStep1"), 3660, 3195, 240, 225, stepTip);
+    for (QLabel* l : {m_lblNe, static_cast<QLabel*>(m_lblNt), m_lblPnn}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+    }
+    for (int i = 0; i < 2; ++i) {
+        m_lblStep[size_t(i)]->setFont(bold);
+        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this,
+                [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
+    }
+
+    m_cmdAddBm = button(QStringLiteral("M.R."), "cmdAddBm", 705, 3390, 525, 255,
+                        QStringLiteral("Memorizza Riferimenti"));
+    connect(m_cmdAddBm, &QPushButton::clicked, m_library, &ComposerLibrary::AddBookmark);
+    const char* const lblidTips[4] = {"Decrementa punto inizio melodia", "Incrementa punto inizio melodia",
+                                      "Decrementa punto fine melodia", "Incrementa punto fine melodia"};
+    const int lblidX[4] = {1275, 1950, 4410, 5070};
+    for (int k = 0; k < 4; ++k) {
+        m_lblid[size_t(k)] = clickLabel(k % 2 ? QStringLiteral(">") : QStringLiteral("<"),
+                                         QStringLiteral("lblid%1").arg(k), lblidX[k], 3405, 225, 240,
+                                         QString::fromLatin1(lblidTips[k]));
+        m_lblid[size_t(k)]->setFont(bold);
+    }
+    m_lblNini = new QLineEdit(m_canvas);
+    m_lblNini->setObjectName(QStringLiteral("lblNini"));
+    m_lblNini->setToolTip(QStringLiteral("Nota inizio melodia"));
+    place(m_lblNini, 1530, 3390, 405, 285);
+    m_lblNfine = new QLineEdit(m_canvas);
+    m_lblNfine->setObjectName(QStringLiteral("lblNfine"));
+    m_lblNfine->setToolTip(QStringLiteral("Nota fine melodia"));
+    place(m_lblNfine, 4665, 3390, 405, 285);
+    for (QLineEdit* e : {m_lblNini, m_lblNfine}) {
+        e->setAlignment(Qt::AlignCenter);
+        const bool start = e == m_lblNini;
+        connect(e, &QLineEdit::editingFinished, this, [this, start] { validateRangeBox(start); });
+        connect(e, &QLineEdit::returnPressed, this, [this] { m_cmdPlay->setFocus(); });
+    }
+    for (int k = 0; k < 4; ++k) {
+        connect(m_lblid[size_t(k)], &ClickLabel::pressed, this, [this, k] {
+            // The arrows' loop holds the thread while the button is down: during a note it
+            // starts at the next boundary, and only if the button is still held then.
+            m_heldArrow = k;
+            atBoundary([this, k] {
+                if (m_heldArrow == k && !m_arrows->MouseD())
+                    m_arrows->press(k);
+            });
+        });
+        connect(m_lblid[size_t(k)], &ClickLabel::released, this, [this] {
+            m_heldArrow = -1;
+            m_arrows->release();
+            m_cmdPlay->setFocus();
+        });
+    }
+    m_lblNoteString = label({}, "lblNoteString", 2190, 3405, 2220, 255, QStringLiteral("Ultime note inserite"));
+    m_lblNoteString->setAlignment(Qt::AlignCenter);
+
+    m_cmdCanc =
+        button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
+    connect(m_cmdCanc, &QPushButton::clicked, this, [this] { atBoundary([this] { cancClicked(); }); });
+    m_cmdReset = button(QStringLiteral("Reset"), "cmdReset", 5955, 3390, 585, 285,
+                        QStringLiteral("Cancella l'intera sequenza"));
+    connect(m_cmdReset, &QPushButton::clicked, this, [this] { atBoundary([this] { resetMelody(); }); });
+
+    m_lblIDs[0] = clickLabel(QStringLiteral("<"), QStringLiteral("lblIDs0"), 6840, 3405, 240, 240,
+                              QStringLiteral("Decrementa semitoni"));
+    m_lblSemitoni = clickLabel(QStringLiteral("0"), QStringLiteral("lblSemitoni"), 7110, 3390, 375, 285,
+                                QStringLiteral("Clicca per trasporre la melodia per i semitoni indicati"));
+    m_lblSemitoni->setFrameShape(QFrame::Panel);
+    m_lblSemitoni->setFrameShadow(QFrame::Raised);
+    m_lblIDs[1] = clickLabel(QStringLiteral(">"), QStringLiteral("lblIDs1"), 7515, 3405, 240, 240,
+                              QStringLiteral("Incrementa semitoni"));
+    for (int k = 0; k < 2; ++k) {
+        m_lblIDs[size_t(k)]->setFont(bold);
+        connect(m_lblIDs[size_t(k)], &ClickLabel::clicked, this, [this, k] { semitoneArrow(k); });
+    }
+    connect(m_lblSemitoni, &ClickLabel::clicked, this, [this] { atBoundary([this] { Transpose(); }); });
+
+    m_img2 = new PianoKeyboard(m_canvas, 60, 36);
+    m_img2->setObjectName(QStringLiteral("img2"));
+    m_img2->setMiddleCKey(24);
+    place(m_img2, 630, 3690, 7740, 1100);
+    connect(m_img2, &PianoKeyboard::pressed, this, &FrmComposer::keyPressed);
+    connect(m_img2, &PianoKeyboard::released, this, &FrmComposer::keyReleased);
+    connect(m_img2, &PianoKeyboard::doubleClicked, this,
+            [this](int key) { atBoundary([this, key] { keyDoubleClicked(key); }); });
+    connect(m_img2, &PianoKeyboard::middleCMarkDoubleClicked, this, &FrmComposer::changeKeyboardBase);
+
+    m_cmdCm = button(QStringLiteral("X"), "cmdCm", 0, 4470, 300, 300, QStringLiteral("Chiudi"));
+    connect(m_cmdCm, &QPushButton::clicked, this, &QWidget::close);
+
+    // Everything that takes the focus hands the window's keys to it first.
+    for (QWidget* w : m_canvas->findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+QAction* FrmComposer::addItem(QMenu* menu, const QString& caption, const char* name, const QKeySequence& shortcut)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    m_actions[action->objectName()] = action;
+    return action;
+}
+
+void FrmComposer::buildMenus()
+{
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    layout()->setMenuBar(m_menuBar);
+
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("file"));
+    ComposerLibrary* library = m_library;
+    connect(addItem(file, QStringLiteral("Apri"), "mnuApri", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered,
+            library, &ComposerLibrary::Apri);
+    connect(addItem(file, QStringLiteral("Salva"), "mnuSalva", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, library, &ComposerLibrary::Salva);
+    connect(addItem(file, QStringLiteral("Salva con nome ..."), "mnuSaveAs", QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, library, &ComposerLibrary::SalvaConNome);
+    file->addSeparator();
+    connect(addItem(file, QStringLiteral("Salva su dischetto A:"), "mnuSalvaA"), &QAction::triggered, library,
+            &ComposerLibrary::SalvaA);
+    connect(addItem(file, QStringLiteral("Copia da dischetto A:"), "mnuCopyFromA"), &QAction::triggered, library,
+            &ComposerLibrary::CopyFromA);
+    // The diskette is a folder; a USB stick or any other folder can stand in for it.
+    connect(addItem(file, QStringLiteral("Cartella del dischetto ..."), "mnuCartellaA"), &QAction::triggered,
+            library, &ComposerLibrary::chooseMediaFolder);
+    file->addSeparator();
+    connect(addItem(file, QStringLiteral("Chiudi"), "mnuChiudi", QKeySequence(Qt::CTRL | Qt::Key_Q)),
+            &QAction::triggered, this, &QWidget::close);
+
+    QMenu* strumento = m_menuBar->addMenu(QStringLiteral("&Strumento"));
+    strumento->setObjectName(QStringLiteral("strumento"));
+    connect(addItem(strumento, QStringLiteral("Pianoforte"), "mnuPiano"), &QAction::triggered, this,
+            [this] { chooseInstrument(0); });
+    connect(addItem(strumento, QStringLiteral("Organo"), "mnuOrgano"), &QAction::triggered, this,
+            [this] { chooseInstrument(16); });
+    connect(addItem(strumento, QStringLiteral("Scegli"), "mnuSs"), &QAction::triggered, this,
+            &FrmComposer::showInstrumentFrame);
+
+    m_context = new QMenu(QStringLiteral("MenuContestuale"), this);
+    m_context->setObjectName(QStringLiteral("mnuContestuale2"));
+    connect(addItem(m_context, QStringLiteral("Play (ritardo 3 Sec.)"), "mnuPlayRitardo"), &QAction::triggered, this,
+            [this] { m_player.playDelayedClicked(m_model.Nini, m_model.Nfine); });
+    m_context->addSeparator();
+    connect(addItem(m_context, QStringLiteral("Pianoforte"), "mnuPianoCont"), &QAction::triggered, this,
+            [this] { chooseInstrument(0); });
+    connect(addItem(m_context, QStringLiteral("Organo"), "mnuOrganoCont"), &QAction::triggered, this,
+            [this] { chooseInstrument(16); });
+    connect(addItem(m_context, QStringLiteral("Scegli"), "mnuSsCont"), &QAction::triggered, this,
+            &FrmComposer::showInstrumentFrame);
+    m_context->addSeparator();
+    connect(addItem(m_context, QStringLiteral("Apri"), "mnuApriCont"), &QAction::triggered, library,
+            &ComposerLibrary::Apri);
+    connect(addItem(m_context, QStringLiteral("Salva"), "mnuSalvaCont"), &QAction::triggered, library,
+            &ComposerLibrary::Salva);
+    connect(addItem(m_context, QStringLiteral("Salva con nome ..."), "mnuSaveAsCont"), &QAction::triggered, library,
+            &ComposerLibrary::SalvaConNome);
+}
+
+void FrmComposer::load()
+{
+    CursorStep = 19;
+    CursorNote = 60;
+    m_entry = EntryState{};
+    m_entry.ActiveNote = 60;
+    m_ruler->placeCursor(CursorStep, false);
+    m_lblActNote->setText(nn(m_entry.ActiveNote));
+
+    paintButtonColour(m_cmdSimbNote[0], kStartNormalColour);
+    m_normalColour = kStartNormalColour;
+    paintButtonColour(m_cmdSimbNote[2], kHighlightColour);
+
+    m_entry.ActiveNote = 0;   // the label reads "Do", but nothing is chosen yet
+    m_model.Tempo = quint8(m_slider1->value());
+    m_velocita->setText(QString::number(m_slider1->value()));
+    LastKeyIndex = 70;
+    m_model.clear();
+    m_model.IndiceNotaPP = 0;
+    m_model.StepMode = false;
+    Semitoni = 0;
+    m_lblSemitoni->setText(QStringLiteral("0"));
+    m_lblInstr->setText(instrumentCaption(m_mm.settings().Instrument));
+    m_fr1->hide();
+}
+
+void FrmComposer::activated()
+{
+    StopPolling = false;
+    m_keys.setActive(true);
+    m_cmdInsNota->setFocus();
+    KeyboardBase = 48;
+}
+
+bool FrmComposer::isPlaying() const
+{
+    return m_cmdPlay->text() == u"Stop";
+}
+
+void FrmComposer::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow())
+        activated();
+    else
+        releaseHeldKeys();
+}
+
+void FrmComposer::closeEvent(QCloseEvent* event)
+{
+    if (isPlaying()) {
+        event->ignore();
+        return;
+    }
+    StopPolling = true;
+    m_keys.setActive(false);
+    releaseHeldKeys();
+    event->accept();
+}
+
+void FrmComposer::reject()
+{
+    // Escape does not close the window; everything else that closes it goes by the rule above.
+    close();
+}
+
+void FrmComposer::keyPressEvent(QKeyEvent* event)
+{
+    // No default button: Enter and Escape belong to the controls, not to the dialog.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool FrmComposer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_canvas && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only the window's own background opens the context menu.
+        if (mouse->button() == Qt::RightButton && !m_canvas->childAt(mouse->position().toPoint())) {
+            m_context->popup(mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const PhysicalKey physical = PhysicalKeys::identify(*key);
+        // F5 to F9 act on every key-down, so holding one repeats it; the key layer reports
+        // the first press, the repeats come here.
+        // The event reaches the focused widget first and then its parents: act once.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+        if (event->type() == QEvent::KeyPress && key->isAutoRepeat() && physical >= PhysicalKey::F5
+            && physical <= PhysicalKey::F9 && watched == first)
+            KeyStep(116 + int(physical) - int(PhysicalKey::F5));
+        // The arrows choose notes here; they do not move the focus or change a list box.
+        const bool arrow = physical == PhysicalKey::Left || physical == PhysicalKey::Right
+                           || physical == PhysicalKey::Up || physical == PhysicalKey::Down;
+        if (arrow && !qobject_cast<QLineEdit*>(watched))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmComposer::ShowNoteNames()
+{
+    m_lblNoteString->setText(m_model.noteNamesTail());
+}
+
+// ---- Entry ----
+
+void FrmComposer::clickSymbol(int index)
+{
+    m_cmdInsNota->setFocus();
+    const int old = m_entry.SelectedSymbol;
+    if (!NoteEntry::selectSymbol(m_entry, index))
+        return;
+    paintButtonColour(m_cmdSimbNote[size_t(old)], m_normalColour);
+    paintButtonColour(m_cmdSimbNote[size_t(index)], kHighlightColour);
+}
+
+void FrmComposer::clickAttribute(int index)
+{
+    m_cmdInsNota->setFocus();
+    NoteEntry::clickAttribute(m_entry, index);
+    showEntryState();
+}
+
+void FrmComposer::showEntryState()
+{
+    for (int i = 0; i < 6; ++i)
+        paintButtonColour(m_cmdAttrNota[size_t(i)], i == m_entry.SelectedAttribute ? kHighlightColour : m_normalColour);
+}
+
+void FrmComposer::refuseFull()
+{
+    m_mm.messages().inform(MelodyModel::tooLongMessage());
+}
+
+void FrmComposer::insertNote()
+{
+    if (m_entry.ActiveNote < 36 || m_entry.ActiveNote > 95)
+        return;
+    m_cmdPlay->setFocus();
+    if (NoteEntry::insertNote(m_entry, m_model) == NoteEntry::Result::MelodyFull) {
+        refuseFull();
+        return;
+    }
+    afterAppend();
+}
+
+void FrmComposer::insertRest()
+{
+    m_lblActNote->setText(nn(0));
+    if (NoteEntry::insertRest(m_entry, m_model) == NoteEntry::Result::MelodyFull) {
+        refuseFull();
+        return;
+    }
+    afterAppend();
+    m_cmdInsNota->setFocus();
+}
+
+void FrmComposer::afterAppend()
+{
+    ShowNoteNames();
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    m_lblNfine->setText(QString::number(m_model.Nt()));
+    m_lblNini->setText(QString::number(m_model.Nini + 1));
+    emit wholeBookmarkRefreshNeeded();
+    showEntryState();
+}
+
+// ---- Editing ----
+
+void FrmComposer::showRange()
+{
+    m_lblNini->setText(QString::number(m_model.Nini + 1));
+    m_lblNfine->setText(QString::number(m_model.Nfine + 1));
+}
+
+void FrmComposer::cancClicked()
+{
+    m_cmdInsNota->setFocus();
+    switch (StepEditing::cancLast(m_model)) {
+    case StepEditing::CancResult::Nothing:
+        return;
+    case StepEditing::CancResult::Reset:
+        resetMelody();
+        return;
+    case StepEditing::CancResult::Removed:
+        break;
+    }
+    ShowNoteNames();
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    showRange();
+    emit wholeBookmarkRefreshNeeded();
+}
+
+void FrmComposer::resetMelody()
+{
+    if (isPlaying())
+        cmdPlayClicked();
+    for (int note = 36; note <= 95; ++note) {
+        m_mm.NoteOff(1, qint16(note));
+        m_img2->setKeyLit(note - 36, false);
+    }
+    m_img2->repaint();
+    m_heldNotes.clear();
+    m_cmdInsNota->setEnabled(true);
+    m_cmdInsPausa->setEnabled(true);
+    m_cmdCanc->setEnabled(true);
+    m_lblNome->clear();
+    m_cmdInsNota->setFocus();
+    m_model.clear();
+    m_lblNoteString->clear();
+    m_lblNini->clear();
+    m_lblNfine->clear();
+    m_lblNt->clear();
+    m_lblNe->clear();
+    m_lblPnn->clear();
+    emit melodyReset();
+    m_model.StepMode = false;
+    m_frmModifica->hide();
+}
+
+void FrmComposer::stepClicked(bool forward)
+{
+    if (m_model.isEmpty() || isPlaying())
+        return;
+    const StepEditing::StepResult result = StepEditing::step(m_model, m_entry, forward);
+    m_frmModifica->show();
+    m_cmbPer->setCurrentText(QStringLiteral("1"));
+    if (result == StepEditing::StepResult::Anomalous) {
+        m_mm.messages().inform(StepEditing::anomalousCursorMessage(m_model));
+        return;
+    }
+    const QString name = nn(m_entry.ActiveNote);
+    m_lblActNote->setText(name);
+    m_lblActualNote->setText(name);
+    const StepEditing::PanelShown shown = StepEditing::panelFor(m_model);
+    m_cmbAttributi->setCurrentText(shown.attribute);
+    m_cmbDurata->setCurrentText(shown.duration);
+    m_cmdModifica->setEnabled(shown.modifyEnabled);
+    m_cmdCanc->setEnabled(false);
+    m_chekLoop->setChecked(false);
+    m_player.PlayRange(m_model.IndiceNotaPP, m_model.IndiceNotaPP);
+    m_lblNe->setText(QString::number(m_model.IndiceNotaPP + 1));
+}
+
+void FrmComposer::modifyClicked()
+{
+    if (m_lblActNote->text().isEmpty())
+        return;
+    const StepEditing::ModifyResult result = StepEditing::modify(
+        m_model, m_entry, {m_cmbDurata->currentText(), m_cmbPer->currentText(), m_cmbAttributi->currentText()});
+    if (result.actualNoteChanged)
+        m_lblActualNote->setText(result.actualNote);
+    if (!result.changed)
+        return;
+    showEntryState();
+    ShowNoteNames();
+    m_player.PlayRange(m_model.IndiceNotaPP, m_model.IndiceNotaPP);
+}
+
+void FrmComposer::deleteStepClicked()
+{
+    if (StepEditing::deleteStepEvent(m_model) == StepEditing::DeleteResult::Reset) {
+        resetMelody();
+        return;
+    }
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    showRange();
+    m_lblActualNote->setText(MelodyModel::nnItem(m_model.NoteArray(m_model.IndiceNotaPP)));
+    m_lblNe->setText(QString::number(m_model.IndiceNotaPP + 1));
+    ShowNoteNames();
+    emit bookmarksClearNeeded();
+}
+
+void FrmComposer::insertStepClicked()
+{
+    if (!StepEditing::insertAfterStep(m_model, m_entry,
+                                      {m_cmbDurata->currentText(), m_cmbPer->currentText(),
+                                       m_cmbAttributi->currentText()})) {
+        refuseFull();
+        return;
+    }
+    ShowNoteNames();
+    m_lblNfine->setText(QString::number(m_model.Nfine + 1));
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    m_lblActualNote->setText(MelodyModel::nnItem(m_model.NoteArray(m_model.IndiceNotaPP)));
+    emit wholeBookmarkRefreshNeeded();
+}
+
+// ---- Playback controls ----
+
+void FrmComposer::cmdPlayClicked()
+{
+    m_player.playClicked(m_model.Nini, m_model.Nfine);
+}
+
+void FrmComposer::atBoundary(std::function<void()> action)
+{
+    m_player.atBoundary(std::move(action));
+}
+
+PlayRangeFields FrmComposer::rangeFields()
+{
+    return {m_model.Nini, m_model.Nfine, m_model.IndiceNotaPP, m_model.StepMode, [this] { return int(m_model.Nt()); }};
+}
+
+void FrmComposer::validateRangeBox(bool start)
+{
+    PlayRangeFields fields = rangeFields();
+    if (start) {
+        RangeBoxes::validateStart(m_lblNini->text(), fields);
+        m_lblNini->setText(QString::number(m_model.Nini + 1));
+    } else {
+        RangeBoxes::validateEnd(m_lblNfine->text(), fields);
+        m_lblNfine->setText(QString::number(m_model.Nfine + 1));
+    }
+}
+
+void FrmComposer::setPlayCaption(const QString& caption)
+{
+    m_cmdPlay->setText(caption);
+}
+
+void FrmComposer::setCancEnabled(bool enabled)
+{
+    m_cmdCanc->setEnabled(enabled);
+}
+
+void FrmComposer::showPlayedNumber(const QString& text)
+{
+    m_lblNe->setText(text);
+}
+
+void FrmComposer::showPlayedName(const QString& text)
+{
+    m_lblPnn->setText(text);
+    m_lblPnn->repaint();
+}
+
+void FrmComposer::focusPlay()
+{
+    m_cmdPlay->setFocus();
+}
+
+bool FrmComposer::loopTicked() const
+{
+    return m_chekLoop->isChecked();
+}
+
+void FrmComposer::leaveStepMode()
+{
+    m_model.StepMode = false;
+    m_frmModifica->hide();
+}
+
+// ---- Melody files ----
+
+MelodyFile FrmComposer::currentMelody() const
+{
+    MelodyFile melody;
+    melody.NoteString = m_model.NoteString();
+    melody.NoteRitString = m_model.NoteRitString();
+    melody.NoteAtValString = m_model.NoteAtValString();
+    melody.Tempo = m_model.Tempo;
+    melody.Instrument = m_mm.settings().Instrument;
+    return melody;
+}
+
+void FrmComposer::adoptMelody(const MelodyFile& melody)
+{
+    // The reader has checked the counts and the limit already.
+    if (m_model.SplitMelody(melody.NoteString, melody.NoteRitString, melody.NoteAtValString)
+        != MelodyModel::SplitResult::Ok) {
+        m_mm.messages().inform(MelodyFormat::corruptMessage());
+        return;
+    }
+    ShowNoteNames();
+    m_slider1->setValue(melody.Tempo);
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    m_model.Nini = 0;
+    m_model.Nfine = qint16(m_model.Nt() - 1);
+    showRange();
+    m_model.StepMode = false;
+}
+
+void FrmComposer::setInstrument(qint32 program)
+{
+    m_mm.SetInstrument(program);
+}
+
+void FrmComposer::showName(const QString& text)
+{
+    m_lblNome->setText(text);
+}
+
+void FrmComposer::playBookmark(qint16 first, qint16 last)
+{
+    m_model.Nini = first;
+    m_model.Nfine = last;
+    m_model.StepMode = false;
+    showRange();
+    cmdPlayClicked();
+}
+
+// ---- Transposition ----
+
+void FrmComposer::semitoneArrow(int k)
+{
+    if (m_model.isEmpty())
+        return;
+    if (k == 0 && Semitoni >= -11)
+        --Semitoni;
+    else if (k == 1 && Semitoni <= 11)
+        ++Semitoni;
+    m_lblSemitoni->setText(QString::number(Semitoni));
+}
+
+void FrmComposer::Transpose()
+{
+    if (m_model.isEmpty() || Semitoni == 0)
+        return;
+    if (m_model.transpose(Semitoni))
+        ShowNoteNames();
+    else
+        m_mm.messages().inform(
+            QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
+    Semitoni = 0;
+    m_lblSemitoni->setText(QStringLiteral("0"));
+    m_cmdPlay->setFocus();
+}
+
+// ---- Instruments ----
+
+void FrmComposer::chooseInstrument(qint32 program)
+{
+    m_mm.SetInstrument(program);
+    m_lblInstr->setText(instrumentCaption(program));
+    const QSignalBlocker block(m_instrS);
+    m_instrS->setValue(int(program));
+    m_cmdPlay->setFocus();
+}
+
+void FrmComposer::showInstrumentFrame()
+{
+    {
+        const QSignalBlocker block(m_instrS);
+        m_instrS->setValue(int(m_mm.settings().Instrument));
+    }
+    m_lblInstr->setText(instrumentCaption(m_mm.settings().Instrument));
+    m_fr1->show();
+    m_fr1->raise();
+}
+
+void FrmComposer::instrumentChanged(int value)
+{
+    m_mm.SetInstrument(value);
+    m_lblInstr->setText(instrumentCaption(value));
+}
+
+void FrmComposer::tempoChanged(int value)
+{
+    m_model.Tempo = quint8(value);
+    m_velocita->setText(QString::number(value));
+    if (!m_slider1->isSliderDown())
+        m_cmdPlay->setFocus();
+}
+
+// ---- Keyboard ----
+
+void FrmComposer::HighlightKey(int i, bool on)
+{
+    if (i < 0 || i >= m_img2->keyCount())
+        return;
+    m_img2->setKeyLit(i, on);
+    m_img2->repaint();
+}
+
+void FrmComposer::HighlightNote(int note, bool on)
+{
+    if (note >= 36 && note <= 95)
+        m_img2->setKeyLit(note - 36, on);
+    if (on && m_entry.SelectedAttribute != EntryState::Tie) {
+        m_entry.ActiveNote = qint16(note);
+        m_lblActNote->setText(nn(note));
+    }
+}
+
+void FrmComposer::keyPressed(int key)
+{
+    HighlightKey(key, true);
+    m_mm.NoteOn(1, qint16(36 + key), 90);
+    if (m_entry.SelectedAttribute != EntryState::Tie) {
+        m_entry.ActiveNote = qint16(36 + key);
+        m_lblActNote->setText(nn(m_entry.ActiveNote));
+    }
+}
+
+void FrmComposer::keyReleased(int key)
+{
+    HighlightKey(key, false);
+    m_mm.NoteOff(1, qint16(36 + key));
+    LastKeyIndex = qint16(key);
+}
+
+void FrmComposer::keyDoubleClicked(int key)
+{
+    Q_UNUSED(key);
+    insertNote();
+    m_cmdPlay->setFocus();
+}
+
+void FrmComposer::changeKeyboardBase()
+{
+    if (KeyboardBase == 36)
+        KeyboardBase = 48;
+    else if (KeyboardBase == 48)
+        KeyboardBase = 60;
+    else if (KeyboardBase == 60)
+        KeyboardBase = 36;
+}
+
+void FrmComposer::KeyStep(int code)
+{
+    switch (code) {
+    case 116:
+        if (LastKeyIndex == 70)
+            LastKeyIndex = 24;
+        if (LastKeyIndex <= 0)
+            return;
+        keyPressed(LastKeyIndex - 1);
+        --LastKeyIndex;
+        return;
+    case 117:
+        if (LastKeyIndex == 70)
+            LastKeyIndex = 23;
+        if (LastKeyIndex >= 59)
+            return;
+        keyPressed(LastKeyIndex + 1);
+        ++LastKeyIndex;
+        return;
+    case 118:
+        m_cmdSimbNote[size_t((m_entry.SelectedSymbol + 6) % 7)]->click();
+        return;
+    case 119:
+        m_cmdSimbNote[size_t((m_entry.SelectedSymbol + 1) % 7)]->click();
+        return;
+    case 120:
+        m_cmdAttrNota[0]->click();
+        return;
+    default:
+        return;
+    }
+}
+
+void FrmComposer::KeyStepRelease(int code)
+{
+    if ((code != 116 && code != 117) || LastKeyIndex < 0 || LastKeyIndex > 59)
+        return;
+    keyReleased(LastKeyIndex);
+}
+
+void FrmComposer::MoveCursor(const QString& state, int code)
+{
+    if (state != u"Premuta")
+        return;
+    if (code == 38) {
+        ++CursorNote;
+        if (CursorNote == 96) {
+            CursorNote = 36;
+            CursorStep = 34;
+        }
+        AdjustCursorStep(CursorNote, QStringLiteral("su"));
+    } else if (code == 40) {
+        --CursorNote;
+        if (CursorNote == 35) {
+            CursorNote = 95;
+            CursorStep = -2;
+        }
+        AdjustCursorStep(CursorNote, QStringLiteral("giu"));
+    } else {
+        return;
+    }
+    m_ruler->placeCursor(CursorStep, PianoKeyboard::isBlackNote(CursorNote));
+    m_cmdInsNota->setFocus();
+    m_entry.ActiveNote = CursorNote;
+    m_lblActNote->setText(nn(CursorNote));
+    m_lblActNote->repaint();
+    const qint16 note = m_entry.ActiveNote;
+    HighlightKey(note - 36, true);
+    m_mm.NoteOn(1, note, 100);
+    // A short blocking note, as on an instrument's tuning key: nothing else runs meanwhile.
+    m_mm.clock().sleepUntil(m_mm.clock().now() + 0.15);
+    m_mm.NoteOff(1, note);
+    HighlightKey(note - 36, false);
+}
+
+void FrmComposer::AdjustCursorStep(int note, const QString& direction)
+{
+    const bool sharp = PianoKeyboard::isBlackNote(note);
+    if (direction == u"su" && !sharp) {
+        --CursorStep;
+    } else if (direction == u"giu" && note >= 37 && note <= 95) {
+        switch (note % 12) {
+        case 1: case 3: case 4: case 6: case 8: case 10: case 11:
+            ++CursorStep;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void FrmComposer::physicalPressed(PhysicalKey key)
+{
+    using K = PhysicalKey;
+    switch (key) {
+    case K::Right:
+    case K::Left:
+        KeyStep(key == K::Right ? 117 : 116);
+        m_cmdInsNota->setFocus();
+        return;
+    case K::Up:
+        MoveCursor(QStringLiteral("Premuta"), 38);
+        return;
+    case K::Down:
+        MoveCursor(QStringLiteral("Premuta"), 40);
+        return;
+    case K::F5: case K::F6: case K::F7: case K::F8: case K::F9:
+        KeyStep(116 + int(key) - int(K::F5));
+        return;
+    default:
+        break;
+    }
+    const int offset = PhysicalKeys::pianoOffset(key);
+    if (offset >= 0)
+        noteKeyDown(key, offset);
+}
+
+void FrmComposer::physicalReleased(PhysicalKey key)
+{
+    using K = PhysicalKey;
+    switch (key) {
+    case K::Right: case K::F6:
+        KeyStepRelease(117);
+        return;
+    case K::Left: case K::F5:
+        KeyStepRelease(116);
+        return;
+    case K::Up:
+        MoveCursor(QStringLiteral("Rilasciata"), 38);
+        return;
+    case K::Down:
+        MoveCursor(QStringLiteral("Rilasciata"), 40);
+        return;
+    default:
+        break;
+    }
+    noteKeyUp(key);
+}
+
+void FrmComposer::noteKeyDown(PhysicalKey key, int offset)
+{
+    if (m_heldNotes.contains(key))
+        return;
+    const int note = KeyboardBase + offset;
+    m_heldNotes[key] = note;
+    m_mm.NoteOn(1, qint16(note), 90);
+    HighlightNote(note, true);
+    m_img2->update();
+}
+
+void FrmComposer::noteKeyUp(PhysicalKey key)
+{
+    const auto it = m_heldNotes.find(key);
+    if (it == m_heldNotes.end())
+        return;
+    // The note that sounded, even if the octave changed while the key was held.
+    const int note = it->second;
+    m_heldNotes.erase(it);
+    m_mm.NoteOff(1, qint16(note));
+    HighlightNote(note, false);
+    m_img2->update();
+}
+
+// A MIDI keyboard plays like the computer keys: it sounds at its own velocity and, within
+// the five octaves, chooses the active note.
+void FrmComposer::midiNoteOn(int key, int velocity)
+{
+    if (!isActiveWindow())
+        return;
+    m_mm.NoteOn(1, qint16(key), qint16(velocity));
+    m_midiHeld.insert(key);
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, true);
+        m_img2->update();
+    }
+}
+
+void FrmComposer::midiNoteOff(int key)
+{
+    if (!m_midiHeld.erase(key))
+        return;
+    m_mm.NoteOff(1, qint16(key));
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, false);
+        m_img2->update();
+    }
+}
+
+void FrmComposer::releaseHeldKeys()
+{
+    while (!m_heldNotes.empty())
+        noteKeyUp(m_heldNotes.begin()->first);
+}

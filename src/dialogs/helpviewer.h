@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QPushButton;
+class QTextBrowser;
+class QUrl;
+
+// The program's help: one HTML page per window, read from the help folder and shown
+// at a topic number. A topic without its page shows a message saying so.
+class HelpViewer final : public QDialog {
+    Q_OBJECT
+public:
+    explicit HelpViewer(const QString& helpFolder, QWidget* parent = nullptr);
+
+    void showTopic(int topic);
+    int topic() const { return m_topic; }
+    QTextBrowser* browser() const { return m_browser; }
+
+    // The page of each topic, by file name; empty for a topic the program does not have.
+    static QString pageOf(int topic);
+    static QString missingPageText(int topic);
+
+private:
+    void showContents();
+    void follow(const QUrl& link);
+    void showMissing(int topic, const QString& path, bool unknownTopic);
+
+    QString m_folder;
+    QTextBrowser* m_browser;
+    QPushButton* m_back;
+    QPushButton* m_forward;
+    int m_topic = 0;
+};

@@ -1,8 +1,0 @@
-#pragma once
-
-class QColor;
-class QWidget;
-
-// A coloured button that still looks disabled when it is: the colour is washed out and
-// the caption greyed.
-void paintButtonColour(QWidget* button, const QColor& colour);

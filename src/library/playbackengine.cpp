@@ -1,0 +1,260 @@
+#include "playbackengine.h"
+
+#include "clock.h"
+#include "funzionimm.h"
+#include "textformat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PlaybackRules {
+
+int eventMs(double duration, int tempo)
+{
+    const double ms = 60.0 / double(tempo) * duration * 1000.0;
+    if (!std::isfinite(ms))
+        return 0;
+    return int(std::clamp(std::trunc(ms), -2147483647.0, 2147483647.0));
+}
+
+EventSound apply(const QString& attribute, int eventMs, EventSound& carried)
+{
+    if (attribute == u"n" || attribute == u"a") {
+        carried.velocity = attribute == u"n" ? 100 : 127;
+        carried.soundingMs = eventMs - GapMs;
+        carried.silenceMs = 0;
+    } else if (attribute == u"s") {
+        carried.velocity = 120;
+        carried.soundingMs = eventMs / 4;
+        carried.silenceMs = eventMs - carried.soundingMs - GapMs;
+    } else if (attribute == u"t") {
+        carried.velocity = 100;
+        carried.soundingMs = eventMs / 2;
+        carried.silenceMs = eventMs - carried.soundingMs - GapMs;
+    } else if (attribute == u"p") {
+        carried.silenceMs = eventMs - GapMs;
+    }
+    EventSound sound = carried;
+    sound.sounds = attribute != u"p";
+    sound.silenceMs = std::max(0, sound.silenceMs);
+    return sound;
+}
+
+std::optional<qint16> toInteger16(const QString& text)
+{
+    qint64 value = 0;
+    if (wholeNumberFromText(text, -32768, 32767, value) != WholeNumber::Ok)
+        return std::nullopt;
+    return qint16(value);
+}
+
+Step step(const PlaybackMelody& melody, int event, EventSound& carried)
+{
+    Step s;
+    const std::optional<qint16> pitch = toInteger16(melody.pitchItem(event));
+    const std::optional<double> d = melody.duration(event);
+    const QString attribute = melody.attribute(event);
+    const bool rest = attribute == u"p";
+    s.playable = pitch && d && (rest || (*pitch >= 0 && *pitch <= 127));
+    if (!s.playable)
+        return s;
+    s.pitch = *pitch;
+    s.sound = apply(attribute, eventMs(*d, melody.tempo()), carried);
+    return s;
+}
+
+}
+
+PlaybackSchedule playbackSchedule(const PlaybackMelody& melody, int first, int last)
+{
+    PlaybackSchedule out;
+    EventSound carried;
+    qint64 offsetMs = 0;
+    const int count = melody.eventCount();
+    // As PlayRange: the first event is played whatever the end.
+    const int end = std::min(last, count - 1);
+    for (int i = first; i >= 0 && i < count; ++i) {
+        const PlaybackRules::Step s = PlaybackRules::step(melody, i, carried);
+        if (s.playable) {
+            if (s.sound.sounds) {
+                if (s.sound.soundingMs < 1) {
+                    out.cutShort = true;
+                    break;
+                }
+                out.notes.push_back({i, s.pitch, s.sound.velocity, offsetMs, offsetMs + s.sound.soundingMs});
+                offsetMs += s.sound.soundingMs;
+            }
+            offsetMs += s.sound.silenceMs;
+        }
+        if (i + 1 > end)
+            break;
+        if (s.playable)
+            offsetMs += PlaybackRules::GapMs;
+    }
+    out.lengthMs = offsetMs;
+    return out;
+}
+
+PlaybackEngine::PlaybackEngine(FunzioniMM& mm, Clock& clock, const PlaybackMelody& melody, PlaybackView& view)
+    : m_mm(mm)
+    , m_clock(clock)
+    , m_melody(melody)
+    , m_view(view)
+{
+}
+
+void PlaybackEngine::atBoundary(std::function<void()> action)
+{
+    if (m_between)
+        m_pending.push_back({std::move(action), false});
+    else
+        action();
+}
+
+bool PlaybackEngine::heldForBoundary(std::function<void()> entry)
+{
+    if (!m_between)
+        return false;
+    // Several clicks during one note stop once.
+    if (std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.playEntry; }))
+        m_pending.push_back({std::move(entry), true});
+    return true;
+}
+
+void PlaybackEngine::playClicked(const qint16& first, const qint16& last)
+{
+    if (heldForBoundary([this, &first, &last] { playClicked(first, last); }))
+        return;
+    m_view.leaveStepMode();
+    m_view.setCancEnabled(true);
+    PlayRange(first, last);
+}
+
+void PlaybackEngine::playDelayedClicked(const qint16& first, const qint16& last)
+{
+    if (heldForBoundary([this, &first, &last] { playDelayedClicked(first, last); }))
+        return;
+    m_clock.waitWithoutInput(m_clock.now() + DelaySeconds);
+    playClicked(first, last);
+}
+
+void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
+{
+    if (heldForBoundary([this, &first, &last] { PlayRange(first, last); }))
+        return;
+    if (m_melody.isEmpty())
+        return;
+    if (!m_play) {
+        m_play = true;
+        m_view.setPlayCaption(QStringLiteral("Stop"));
+        m_view.setCancEnabled(false);
+    } else {
+        m_play = false;
+        m_view.setPlayCaption(QStringLiteral("Play"));
+    }
+    m_view.showPlayedNumber(QStringLiteral("0"));
+
+    EventSound carried;
+    // Deadlines count whole milliseconds from an anchor, so nothing accumulates.
+    double anchor = m_clock.now();
+    qint64 offsetMs = 0;
+    const auto at = [&](qint64 ms) { return anchor + double(ms) / 1000.0; };
+
+    for (;;) {
+        int i = first;
+        const qint64 passStart = offsetMs;
+        for (;;) {
+            boundary();
+            if (!m_play) {
+                closing();
+                return;
+            }
+            const double now = m_clock.now();
+            if (now - at(offsetMs) > LateLimit) {
+                anchor = now;
+                offsetMs = 0;
+            }
+            const int count = m_melody.eventCount();
+            if (i < 0 || i >= count) {
+                closing();
+                return;
+            }
+            m_view.showPlayedNumber(QString::number(i + 1));
+            const PlaybackRules::Step step = PlaybackRules::step(m_melody, i, carried);
+            const bool playable = step.playable;
+            m_between = true;
+            if (playable) {
+                const EventSound& sound = step.sound;
+                const qint16 pitch = step.pitch;
+                m_view.showPlayedName(m_melody.pitchName(pitch));
+                if (sound.sounds) {
+                    if (sound.soundingMs < 1) {
+                        closing();
+                        return;
+                    }
+                    const bool hasKey = pitch >= PlaybackRules::KeyLow && pitch <= PlaybackRules::KeyHigh;
+                    if (hasKey)
+                        m_view.HighlightKey(pitch - PlaybackRules::KeyLow, true);
+                    m_mm.NoteOnAt(1, pitch, sound.velocity, at(offsetMs));
+                    offsetMs += sound.soundingMs;
+                    waitUntil(at(offsetMs));
+                    m_mm.NoteOffAt(1, pitch, at(offsetMs));
+                    if (hasKey)
+                        m_view.HighlightKey(pitch - PlaybackRules::KeyLow, false);
+                }
+                offsetMs += sound.silenceMs;
+                waitUntil(at(offsetMs));
+            }
+            ++i;
+            if (i > std::min<int>(last, m_melody.eventCount() - 1))
+                break;
+            if (playable) {
+                offsetMs += PlaybackRules::GapMs;
+                waitUntil(at(offsetMs));
+            }
+        }
+        if (!m_cka)
+            m_view.showPlayedNumber(QStringLiteral("0"));
+        // A pass that took no time would repeat without ever waiting.
+        if (!(m_view.loopTicked() && m_play && offsetMs > passStart))
+            break;
+    }
+    closing();
+}
+
+void PlaybackEngine::boundary()
+{
+    m_between = false;
+    runPending(false);
+    m_clock.processEvents();
+}
+
+void PlaybackEngine::closing()
+{
+    m_between = false;
+    m_view.setPlayCaption(QStringLiteral("Play"));
+    m_play = false;
+    m_view.setCancEnabled(false);
+    m_view.focusPlay();
+    if (!m_view.stepMode()) {
+        m_view.showPlayedNumber(QString());
+        m_view.showPlayedName(QString());
+        m_view.setCancEnabled(true);
+    }
+    // A stop clicked during the last note has nothing left to stop.
+    runPending(true);
+}
+
+void PlaybackEngine::runPending(bool dropPlayEntries)
+{
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    for (Pending& p : pending)
+        if (!(dropPlayEntries && p.playEntry))
+            p.action();
+}
+
+void PlaybackEngine::waitUntil(double deadline)
+{
+    m_clock.runEventsUntil(deadline);
+}

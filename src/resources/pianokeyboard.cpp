@@ -1,0 +1,313 @@
+#include "pianokeyboard.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kBlackWidth = 9.0;
+constexpr double kBlackHeight = 36.0;
+constexpr double kBlackAreaTop = 13.0;
+constexpr double kWhiteAreaTop = 36.0;
+constexpr double kAreaHeight = 20.0;
+constexpr double kWhiteAreaWidth = 13.0;
+constexpr double kMarkerWidth = 11.0;
+constexpr double kMarkerHeight = 5.0;
+constexpr double kMarkGap = 1.0;
+constexpr double kMiddleCWidth = 9.0;
+constexpr double kMiddleCHeight = 7.0;
+}
+
+PianoKeyboard::PianoKeyboard(QWidget* parent, int keyCount, int firstNote)
+    : QWidget(parent)
+    , m_firstNote(firstNote)
+    , m_middleCMark(new QWidget(this))
+{
+    setObjectName(QStringLiteral("img2"));
+    keyCount = std::max(keyCount, 1);
+    m_keys.resize(size_t(keyCount));
+    // A keyboard that starts on a black key keeps half a white key free on its left.
+    double whiteLeft = isBlackNote(firstNote) ? kWhitePitch / 2 : 0;
+    for (int k = 0; k < keyCount; ++k) {
+        Key& key = m_keys[size_t(k)];
+        key.black = isBlackNote(firstNote + k);
+        if (key.black) {
+            key.left = whiteLeft - kBlackWidth / 2;
+        } else {
+            key.left = whiteLeft;
+            whiteLeft += kWhitePitch;
+            ++m_whiteCount;
+        }
+    }
+    m_middleCMark->setObjectName(QStringLiteral("Lbdoc"));
+    m_middleCMark->setToolTip(QStringLiteral("Do Centrale"));
+    m_middleCMark->setAutoFillBackground(true);
+    QPalette palette = m_middleCMark->palette();
+    palette.setColor(QPalette::Window, kMiddleCColour);
+    m_middleCMark->setPalette(palette);
+    m_middleCMark->installEventFilter(this);
+    setMiddleCKey(60 - firstNote);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+bool PianoKeyboard::isBlackNote(int note)
+{
+    switch (((note % 12) + 12) % 12) {
+    case 1:
+    case 3:
+    case 6:
+    case 8:
+    case 10: return true;
+    default: return false;
+    }
+}
+
+void PianoKeyboard::setKeyLit(int key, bool lit)
+{
+    if (key < 0 || key >= keyCount() || m_keys[size_t(key)].lit == lit)
+        return;
+    m_keys[size_t(key)].lit = lit;
+    update(keyOutline(key).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+bool PianoKeyboard::isKeyLit(int key) const
+{
+    return key >= 0 && key < keyCount() && m_keys[size_t(key)].lit;
+}
+
+void PianoKeyboard::clearLights()
+{
+    for (int k = 0; k < keyCount(); ++k)
+        setKeyLit(k, false);
+}
+
+void PianoKeyboard::setMarker(int key, bool shown)
+{
+    if (key < 0 || key >= keyCount() || m_keys[size_t(key)].marker == shown)
+        return;
+    m_keys[size_t(key)].marker = shown;
+    update(markerRect(key).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+bool PianoKeyboard::hasMarker(int key) const
+{
+    return key >= 0 && key < keyCount() && m_keys[size_t(key)].marker;
+}
+
+void PianoKeyboard::clearMarkers()
+{
+    for (int k = 0; k < keyCount(); ++k)
+        setMarker(k, false);
+}
+
+void PianoKeyboard::setMiddleCKey(int key)
+{
+    m_middleC = (key >= 0 && key < keyCount() && !isBlackKey(key)) ? key : -1;
+    m_middleCMark->setVisible(m_middleC >= 0);
+    placeMiddleCMark();
+}
+
+double PianoKeyboard::designWidth() const
+{
+    const double halfAtStart = isBlackNote(m_firstNote) ? kWhitePitch / 2 : 0;
+    const double halfAtEnd = m_keys.back().black ? kWhitePitch / 2 : 0;
+    return halfAtStart + m_whiteCount * kWhitePitch + halfAtEnd;
+}
+
+double PianoKeyboard::scale() const
+{
+    return std::max(1e-6, std::min(width() / designWidth(), height() / designHeight()));
+}
+
+QPointF PianoKeyboard::origin() const
+{
+    const double s = scale();
+    return {(width() - designWidth() * s) / 2, (height() - designHeight() * s) / 2};
+}
+
+QRectF PianoKeyboard::toWidget(const QRectF& design) const
+{
+    const double s = scale();
+    const QPointF o = origin();
+    return {o.x() + design.x() * s, o.y() + design.y() * s, design.width() * s, design.height() * s};
+}
+
+QRectF PianoKeyboard::designOutline(int key) const
+{
+    const Key& k = m_keys[size_t(key)];
+    if (k.black)
+        return {k.left, kMarginAbove, kBlackWidth, kBlackHeight};
+    return {k.left, kMarginAbove, kWhitePitch, kKeysHeight};
+}
+
+QRectF PianoKeyboard::designArea(int key) const
+{
+    const Key& k = m_keys[size_t(key)];
+    if (k.black)
+        return {k.left, kMarginAbove + kBlackAreaTop, kBlackWidth, kAreaHeight};
+    return {k.left + (kWhitePitch - kWhiteAreaWidth) / 2, kMarginAbove + kWhiteAreaTop, kWhiteAreaWidth, kAreaHeight};
+}
+
+QRectF PianoKeyboard::designMarker(int key) const
+{
+    const Key& k = m_keys[size_t(key)];
+    const double width = k.black ? kBlackWidth : kWhitePitch;
+    const double x = k.left + (width - kMarkerWidth) / 2;
+    if (k.black)
+        return {x, kMarginAbove - kMarkGap - kMarkerHeight, kMarkerWidth, kMarkerHeight};
+    return {x, kMarginAbove + kKeysHeight + kMarkGap, kMarkerWidth, kMarkerHeight};
+}
+
+QRectF PianoKeyboard::designMiddleCMark() const
+{
+    // In the top corner of the key, clear of the black key beside it.
+    const Key& k = m_keys[size_t(m_middleC)];
+    return {k.left + 1.0, kMarginAbove - 1.0, kMiddleCWidth, kMiddleCHeight};
+}
+
+QRectF PianoKeyboard::keyArea(int key) const
+{
+    return key >= 0 && key < keyCount() ? toWidget(designArea(key)) : QRectF();
+}
+
+QRectF PianoKeyboard::keyOutline(int key) const
+{
+    return key >= 0 && key < keyCount() ? toWidget(designOutline(key)) : QRectF();
+}
+
+QRectF PianoKeyboard::markerRect(int key) const
+{
+    return key >= 0 && key < keyCount() ? toWidget(designMarker(key)) : QRectF();
+}
+
+int PianoKeyboard::keyAt(const QPointF& point) const
+{
+    // Black keys lie over the white ones.
+    for (int k = 0; k < keyCount(); ++k)
+        if (m_keys[size_t(k)].black && keyOutline(k).contains(point))
+            return k;
+    for (int k = 0; k < keyCount(); ++k)
+        if (!m_keys[size_t(k)].black && keyOutline(k).contains(point))
+            return k;
+    return -1;
+}
+
+QSize PianoKeyboard::sizeHint() const
+{
+    return QSize(int(std::ceil(designWidth() * 1.5)), int(std::ceil(designHeight() * 1.5)));
+}
+
+QSize PianoKeyboard::minimumSizeHint() const
+{
+    return QSize(int(std::ceil(designWidth() * 0.6)), int(std::ceil(designHeight() * 0.6)));
+}
+
+int PianoKeyboard::heightForWidth(int width) const
+{
+    return int(std::ceil(width * designHeight() / designWidth()));
+}
+
+void PianoKeyboard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = scale();
+    const double pen = std::max(0.8, 0.9 * s);
+
+    for (int k = 0; k < keyCount(); ++k) {
+        if (m_keys[size_t(k)].black)
+            continue;
+        const QRectF r = keyOutline(k);
+        p.setPen(QPen(QColor(40, 40, 40), pen));
+        p.setBrush(QColor(252, 252, 248));
+        p.drawRect(r);
+        if (m_keys[size_t(k)].lit) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kLightColour);
+            p.drawRect(keyArea(k));
+        }
+    }
+    for (int k = 0; k < keyCount(); ++k) {
+        if (!m_keys[size_t(k)].black)
+            continue;
+        const QRectF r = keyOutline(k);
+        p.setPen(QPen(Qt::black, pen));
+        p.setBrush(QColor(24, 24, 24));
+        p.drawRoundedRect(r, 1.2 * s, 1.2 * s);
+        // A lighter face makes the key read as raised.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(70, 70, 70));
+        p.drawRect(QRectF(r.left() + 1.5 * s, r.bottom() - 4 * s, r.width() - 3 * s, 2.5 * s));
+        if (m_keys[size_t(k)].lit) {
+            p.setBrush(kLightColour);
+            p.drawRect(keyArea(k));
+        }
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(kMarkerColour);
+    for (int k = 0; k < keyCount(); ++k)
+        if (m_keys[size_t(k)].marker)
+            p.drawRect(markerRect(k));
+}
+
+void PianoKeyboard::press(int key, Qt::MouseButton button)
+{
+    m_pressedKey = key;
+    m_pressButton = button;
+    emit pressed(key);
+}
+
+void PianoKeyboard::mousePressEvent(QMouseEvent* event)
+{
+    if (m_pressedKey >= 0)
+        return;
+    const int key = keyAt(event->position());
+    if (key >= 0)
+        press(key, event->button());
+}
+
+void PianoKeyboard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_pressedKey >= 0)
+        return;
+    const int key = keyAt(event->position());
+    if (key < 0)
+        return;
+    press(key, event->button());
+    emit doubleClicked(key);
+}
+
+void PianoKeyboard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressedKey < 0 || event->button() != m_pressButton)
+        return;
+    const int key = m_pressedKey;
+    m_pressedKey = -1;
+    emit released(key);
+    if (keyAt(event->position()) == key)
+        emit clicked(key);
+}
+
+void PianoKeyboard::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeMiddleCMark();
+}
+
+void PianoKeyboard::placeMiddleCMark()
+{
+    if (m_middleC >= 0)
+        m_middleCMark->setGeometry(toWidget(designMiddleCMark()).toAlignedRect());
+}
+
+bool PianoKeyboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_middleCMark && event->type() == QEvent::MouseButtonDblClick) {
+        emit middleCMarkDoubleClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,198 @@
+#include "frmabout.h"
+#include "frmmiditest.h"
+#include "frmoptions.h"
+#include "funzionimm.h"
+#include "helptopics.h"
+#include "recordingsound.h"
+#include "virtualclock.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// Devices with names of our choosing; an empty name is a device that cannot be read.
+// Opening is recorded by the recording layer, with the device id as given.
+class FakeDevices final : public MidiDevices {
+public:
+    explicit FakeDevices(RecordingSound& sound) : m_sound(sound) { m_sound.externalPorts = 100; }
+    int count() override { return int(ports.size()); }
+    QString name(int id) override { return id < 0 ? builtIn : ports.value(id); }
+    std::unique_ptr<MidiOutput> open(int id, int& error) override
+    {
+        if (failing.contains(id)) {
+            error = MidiError::Allocated;
+            return nullptr;
+        }
+        return m_sound.open(id, error);
+    }
+
+    QString builtIn = QStringLiteral("Sintetizzatore interno");
+    QStringList ports;
+    std::set<int> failing;
+
+private:
+    RecordingSound& m_sound;
+};
+
+struct MidiTestFixture : ::testing::Test {
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    FakeDevices devices{sound};
+    RecordingMessages messages;
+    RecordingHelp help;
+    Settings settings;
+    FunzioniMM mm{settings, devices, sound, sound, clock, messages};
+
+    std::unique_ptr<FrmMidiTest> open()
+    {
+        auto dialog = std::make_unique<FrmMidiTest>(mm, help);
+        dialog->show();
+        return dialog;
+    }
+    static QListWidget* list(QWidget* d) { return d->findChild<QListWidget*>("LstMidiDev"); }
+    static QString label(QWidget* d, const char* name) { return d->findChild<QLabel*>(name)->text(); }
+    static QStringList entries(QWidget* d)
+    {
+        QStringList out;
+        for (int i = 0; i < list(d)->count(); ++i)
+            out << QStringLiteral("%1=%2").arg(list(d)->item(i)->data(Qt::UserRole).toInt()).arg(list(d)->item(i)->text());
+        return out;
+    }
+    void click(QWidget* d, int row)
+    {
+        QListWidget* l = list(d);
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+    }
+    std::vector<quint32> sent() const
+    {
+        std::vector<quint32> out;
+        for (const SoundEvent& e : sound.events)
+            out.push_back(e.kind == SoundEvent::Open ? 0xFF000000u | (e.message & 0xFF) : e.message);
+        return out;
+    }
+};
+
+constexpr quint32 opened(int id) { return 0xFF000000u | quint32(id & 0xFF); }
+
+TEST_F(MidiTestFixture, ListsTheBuiltInSynthesizerFirstThenEveryReadablePortAndOpensTheFirst)
+{
+    devices.ports = {QStringLiteral("USB Keyboard"), QString(), QStringLiteral("Modulo GM")};
+    settings.Instrument = 16;
+    auto dialog = open();
+    EXPECT_EQ(entries(dialog.get()), (QStringList{"-1=Sintetizzatore interno", "0=USB Keyboard", "2=Modulo GM"}));
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: -1");
+    EXPECT_EQ(label(dialog.get(), "lblInstr"), "16");
+    EXPECT_EQ(list(dialog.get())->currentRow(), -1) << "the first entry is not shown as selected";
+    EXPECT_EQ(sent(), (std::vector<quint32>{opened(-1), 0x10C0}));
+
+    sound.clear();
+    click(dialog.get(), 2);
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: 2");
+    ASSERT_EQ(sound.events.size(), 3u);
+    EXPECT_EQ(sound.events[0].kind, SoundEvent::Close) << "the old device closes first";
+    EXPECT_EQ(sound.events[1].kind, SoundEvent::Open);
+    EXPECT_EQ(sound.events[1].message, 2u);
+    EXPECT_EQ(sound.events[2].message, 0x10C0u);
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    list(dialog.get())->setCurrentRow(1);
+    QTest::keyClick(list(dialog.get()), Qt::Key_Return);
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: 0") << "Return chooses as a click does";
+    EXPECT_TRUE(dialog->isVisible()) << "and does not close the dialog";
+}
+
+TEST_F(MidiTestFixture, APortThatCannotBeOpenedIsReportedAndTheDialogGoesOn)
+{
+    devices.ports = {QStringLiteral("Occupata")};
+    devices.failing = {0};
+    auto dialog = open();
+    click(dialog.get(), 1);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith("Operation:Open\r\n"));
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: 0") << "the labels still show the chosen entry";
+    EXPECT_EQ(settings.MidiOutHandle, 0);
+    click(dialog.get(), 0);
+    EXPECT_NE(settings.MidiOutHandle, 0) << "another device can be chosen";
+    EXPECT_EQ(messages.texts.size(), 1);
+}
+
+TEST_F(MidiTestFixture, TestNoteInstrumentAndTheNoteOffAtClose)
+{
+    auto dialog = open();
+    sound.clear();
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOff"), Qt::LeftButton);
+    auto* bar = dialog->findChild<QScrollBar*>("InstrS");
+    EXPECT_EQ(bar->maximum(), 125);
+    bar->setValue(40);
+    EXPECT_EQ(settings.Instrument, 40);
+    EXPECT_EQ(label(dialog.get(), "lblInstr"), "40");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("cmdChiudi"), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(sent(), (std::vector<quint32>{0x644590, 0x004590, 0x28C0, 0x644590, 0x004590}));
+}
+
+TEST_F(MidiTestFixture, ReopeningListsPortsPluggedInMeanwhileAndKeepsTheInstrument)
+{
+    settings.Instrument = 127;  // chosen in another window: beyond this bar's end
+    auto dialog = open();
+    EXPECT_EQ(entries(dialog.get()), QStringList{"-1=Sintetizzatore interno"});
+    EXPECT_EQ(label(dialog.get(), "lblInstr"), "127");
+    EXPECT_EQ(settings.Instrument, 127);
+    dialog->close();
+    devices.ports = {QStringLiteral("Nuova porta")};
+    dialog->show();
+    EXPECT_EQ(entries(dialog.get()), (QStringList{"-1=Sintetizzatore interno", "0=Nuova porta"}));
+}
+
+TEST_F(MidiTestFixture, NoDeviceAtAll)
+{
+    devices.builtIn.clear();
+    auto dialog = open();
+    EXPECT_FALSE(list(dialog.get())->isEnabled());
+    EXPECT_EQ(list(dialog.get())->count(), 0);
+    EXPECT_TRUE(label(dialog.get(), "lblDevID").startsWith("Dev. ID: "));
+    EXPECT_TRUE(sound.events.empty());
+    dialog->close();
+    EXPECT_TRUE(messages.texts.isEmpty()) << "nothing to silence, nothing to report";
+}
+
+TEST(VersionDialog, ShowsTheProgramsTitleAndVersion)
+{
+    RecordingHelp help;
+    FrmAbout about(help);
+    EXPECT_EQ(about.windowTitle(), "Informazioni sulla versione");
+    EXPECT_EQ(about.findChild<QLabel*>("lblTitle")->text(), "Pentaro");
+    EXPECT_EQ(about.findChild<QLabel*>("lblVersion")->text(), "Versione 1.3.2 - Ottobre 2004");
+    EXPECT_EQ(FrmAbout::versionText(2, 0, 11), "Versione 2.0.11 - Ottobre 2004");
+    QTest::mouseClick(about.findChild<QPushButton*>("cmdOk"), Qt::LeftButton);
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST_F(MidiTestFixture, F1OpensEachDialogsOwnTopic)
+{
+    FrmOptions chart(help);
+    FrmAbout about(help);
+    auto midi = open();
+    for (QWidget* window : {static_cast<QWidget*>(&chart), static_cast<QWidget*>(midi.get()),
+                            static_cast<QWidget*>(&about)}) {
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+        QTest::keyClick(window, Qt::Key_F1);
+        window->hide();
+    }
+    EXPECT_EQ(help.topics, (std::vector<int>{HelpTopic::ReferenceChart, HelpTopic::MidiTest, HelpTopic::About}));
+}
+
+}

@@ -1,0 +1,352 @@
+#include "clicklabel.h"
+#include "eartesting.h"
+#include "frminto.h"
+#include "instruments.h"
+#include "pianokeyboard.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+struct WindowFixture : SoundFixture {
+    RecordingHelp help;
+    std::unique_ptr<FrmInto> window;
+
+    void SetUp() override
+    {
+        openOutput();
+        window = std::make_unique<FrmInto>(mm, help);
+    }
+    void open(int mode = 3, bool interval = false, bool chord = false)
+    {
+        settings.EarTrainingMode = mode;
+        settings.RequestIntervalDrill = interval;
+        settings.RequestChordDrill = chord;
+        window->show();
+    }
+    template <typename T = QWidget> T* child(const QString& name) const
+    {
+        T* w = window->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+    QString text(const QString& name) const { return child<QLabel>(name)->text(); }
+    QString prompt() const { return text("lblStep"); }
+    void click(const QString& name) { QTest::mouseClick(child(name), Qt::LeftButton); }
+    void clickKey(int key)
+    {
+        PianoKeyboard* k = window->keyboard();
+        QTest::mouseClick(k, Qt::LeftButton, {}, k->keyArea(key).center().toPoint());
+    }
+    QAction* action(const QString& name) const { return child<QAction>(name); }
+    bool shown(const QString& name) const { return child(name)->isVisible(); }
+};
+
+TEST_F(WindowFixture, NoteDrillFromOpeningToStop)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Riconoscimento altezza nota / intervallo / tipo accordo");
+    EXPECT_EQ(prompt(), "Scegli la nota inferiore dell'intervallo");
+    for (const char* hidden : {"IntoStart", "cmdReimposta", "FrmIntervalli", "frmRacc", "Fr1", "lblOk", "lblKo"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_EQ(text("lblMod"), "o");
+
+    clickKey(20);
+    EXPECT_EQ(prompt(), "Scegli la nota superiore dell'intervallo");
+    EXPECT_FALSE(shown("cmdEsci"));
+    clickKey(26);
+    EXPECT_EQ(prompt(), "Scegli la nota di riferimento e premi Start");
+    EXPECT_TRUE(window->keyboard()->hasMarker(20));
+    EXPECT_TRUE(window->keyboard()->hasMarker(26));
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "no close while the reference is to be chosen";
+
+    clickKey(24);
+    EXPECT_TRUE(shown("IntoStart"));
+    EXPECT_TRUE(child("IntoStart")->hasFocus() || !window->isActiveWindow());
+    EXPECT_EQ(sent().back(), on(0, 60, 100));
+    EXPECT_FALSE(window->keyboard()->isKeyLit(24)) << "the key lights only while the mouse holds it";
+
+    click("IntoStart");
+    EXPECT_EQ(child<QPushButton>("IntoStart")->text(), "Stop");
+    EXPECT_EQ(prompt(), "Riconosci la nota suonata");
+    EXPECT_FALSE(child<QMenu>("Esercizio")->menuAction()->isEnabled());
+    const int asked = settings.CurrentNote;
+    EXPECT_EQ(sent().back(), on(0, asked + 36, 100));
+    const auto before = sent().size();
+    clickKey(asked == 21 ? 22 : 21);
+    EXPECT_EQ(sent().size(), before) << "a click sounds nothing by itself";
+    EXPECT_EQ(text("txtRerrate"), "1");
+    EXPECT_TRUE(shown("lblKo"));
+    clickKey(asked);
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(text("lblPerc"), "50,00%");
+    EXPECT_TRUE(shown("lblOk"));
+    EXPECT_FALSE(shown("lblKo"));
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "no close while the drill runs";
+
+    click("IntoStart");
+    EXPECT_EQ(child<QPushButton>("IntoStart")->text(), "Start");
+    EXPECT_EQ(prompt(), "Reimposta l'intervallo");
+    EXPECT_TRUE(shown("cmdReimposta"));
+    EXPECT_TRUE(shown("cmdEsci"));
+    EXPECT_TRUE(child<QMenu>("Esercizio")->menuAction()->isEnabled());
+    click("cmdEsci");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, IntervalDrillFromOpeningToStop)
+{
+    open(5, true);
+    EXPECT_TRUE(shown("FrmIntervalli"));
+    EXPECT_EQ(text("lblModo"), ":");
+    EXPECT_EQ(child("Il3")->toolTip(), "Intervallo disponibile");
+    click("LblSemi12");
+    EXPECT_TRUE(window->keyboard()->isKeyLit(24));
+    EXPECT_TRUE(window->keyboard()->isKeyLit(36));
+    EXPECT_EQ(sent().back(), on(0, 72));
+
+    QTest::mousePress(child("LblSemi5"), Qt::LeftButton);
+    EXPECT_FALSE(child("LblSemi5")->autoFillBackground()) << "the number's background goes while held";
+    QTest::mouseRelease(child("LblSemi5"), Qt::LeftButton);
+    EXPECT_TRUE(child("LblSemi5")->autoFillBackground());
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    for (int i = 1; i < 14; ++i)
+        EXPECT_EQ(child(QStringLiteral("Il%1").arg(i))->toolTip(), "Intervallo escluso") << i;
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    EXPECT_EQ(child("Il1")->toolTip(), "Intervallo disponibile");
+    EXPECT_EQ(child("Il0")->toolTip(), "Intervallo disponibile");
+    click("lblModo");
+    EXPECT_EQ(text("lblModo"), "/");
+    click("Label7");
+    EXPECT_EQ(text("lblModo"), "/ :");
+    EXPECT_EQ(child("lblModo")->toolTip(), "Suona intervallo melodico e armonico");
+    click("lblModo");
+    EXPECT_EQ(text("lblModo"), ":");
+    click("Il3");
+    EXPECT_EQ(child("Il3")->toolTip(), "Intervallo escluso");
+    EXPECT_EQ(child("Il3")->palette().color(QPalette::Window), QColor(255, 0, 0));
+    click("CmdIntStart");
+    EXPECT_EQ(child<QPushButton>("CmdIntStart")->text(), "Stop");
+    EXPECT_EQ(prompt(), "Riconosci intervallo suonato");
+    EXPECT_FALSE(window->keyboard()->isKeyLit(36));
+    const int asked = window->intervalDrill().CurrentInterval;
+    EXPECT_NE(asked, 3);
+    click(QStringLiteral("LblSemi%1").arg(asked));
+    click(QStringLiteral("LblSemi%1").arg((asked + 1) % 14 == window->intervalDrill().CurrentInterval ? (asked + 2) % 14
+                                                                                                      : (asked + 1) % 14));
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(text("txtRerrate"), "1");
+    const auto before = sent().size();
+    clickKey(10);
+    EXPECT_EQ(sent().size(), before) << "keyboard clicks are ignored while the interval drill runs";
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    click("CmdIntStart");
+    click("LblSemi4");  // an example left sounding is silenced by the close
+    sound.clear();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(sent(), (std::vector<Sent>{off(0, 36), off(0, 60), off(0, 64)}));
+
+    open(3);  // reopened from "Intonazione": the note drill, exclusions cleared
+    EXPECT_FALSE(shown("FrmIntervalli"));
+    EXPECT_EQ(child("Il3")->toolTip(), "Intervallo disponibile");
+    EXPECT_FALSE(window->intervalDrill().IntervalExcluded[3]);
+}
+
+TEST_F(WindowFixture, ChordDrillFromOpeningToStop)
+{
+    open(7, false, true);
+    EXPECT_TRUE(shown("frmRacc"));
+    EXPECT_FALSE(shown("cmdEsci"));
+    EXPECT_FALSE(shown("ComdRacStart"));
+    EXPECT_EQ(text("lblVt"), "VT");
+    click("EsclTa2");
+    EXPECT_EQ(child("EsclTa2")->toolTip(), "Tipo accordo escluso");
+    clickKey(52);
+    EXPECT_EQ(messages.texts, QStringList{"Limite non consentito !!!"});
+    clickKey(12);
+    clickKey(14);
+    EXPECT_EQ(prompt(), "Riconosci tipo accordo suonato");
+    EXPECT_TRUE(shown("ComdRacStart"));
+    click("TipoAcc0");
+    EXPECT_EQ(text("txtResatte"), "0") << "no chord to judge before Start";
+
+    click("ComdRacStart");
+    EXPECT_EQ(child<QPushButton>("ComdRacStart")->text(), "Stop");
+    EXPECT_GE(settings.ChordRoot, 48);
+    EXPECT_LE(settings.ChordRoot, 50);
+    EXPECT_NE(settings.ChordType, 2);
+    EXPECT_TRUE(window->keyboard()->isKeyLit(settings.ChordRoot - 36));
+    click(QStringLiteral("TipoAcc%1").arg(settings.ChordType));
+    click(QStringLiteral("TipoAcc%1").arg(settings.ChordType == 0 ? 1 : 0));
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(text("txtRerrate"), "1");
+    clickKey(20);
+    EXPECT_EQ(messages.texts.last(), "Riconosci il tipo di accordo suonato !!!");
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+
+    click("ComdRacStart");
+    EXPECT_TRUE(shown("cmdRes"));
+    EXPECT_TRUE(shown("cmdEsci"));
+    EXPECT_EQ(sent().back().velocity, 0);
+    click("cmdEsci");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(settings.RequestChordDrill);
+
+    open(7, false, true);  // reopened: every type available again
+    EXPECT_EQ(child("EsclTa2")->palette().color(QPalette::Window), QColor(128, 255, 128));
+    EXPECT_FALSE(window->chordDrill().ChordTypeExcluded[2]);
+}
+
+TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
+{
+    open();
+    clickKey(10);
+    clickKey(14);
+    clickKey(12);
+    click("lblMod");
+    EXPECT_EQ(text("lblMod"), "/");
+    EXPECT_EQ(child("lblMod")->toolTip(), "Suona intervallo melodico");
+    const double t0 = clock.now();
+    QString wrongDuring;
+    clock.at(t0 + 0.5, [&] { clickKey(30); });  // outside the range: always wrong
+    clock.at(t0 + 1.0, [&] { wrongDuring = text("txtRerrate"); });
+    click("IntoStart");
+    EXPECT_EQ(wrongDuring, "0") << "the click waits for the end of the sequence";
+    EXPECT_EQ(text("txtRerrate"), "1");
+    EXPECT_NEAR(clock.now() - t0, 2.2, 1e-9);
+
+    // The same through the window system, which hands the click to the window first.
+    const double t1 = clock.now();
+    clock.at(t1 + 0.5, [&] {
+        PianoKeyboard* k = window->keyboard();
+        const QPoint at = k->mapTo(window.get(), k->keyArea(30).center().toPoint());
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+    });
+    clock.at(t1 + 1.0, [&] { wrongDuring = text("txtRerrate"); });
+    clickKey(settings.CurrentNote);
+    EXPECT_EQ(wrongDuring, "1");
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(text("txtRerrate"), "2");
+}
+
+TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
+{
+    open();
+    sound.clear();
+    auto press = [&](Qt::Key key, bool repeat = false) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(window.get(), &e);
+    };
+    auto release = [&](Qt::Key key) {
+        QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &e);
+    };
+    press(Qt::Key_Z);
+    press(Qt::Key_Z, true);
+    press(Qt::Key_Z, true);
+    EXPECT_TRUE(window->keyboard()->isKeyLit(12));
+    release(Qt::Key_Z);
+    EXPECT_FALSE(window->keyboard()->isKeyLit(12));
+    press(Qt::Key_P);
+    release(Qt::Key_P);
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Comma);
+    release(Qt::Key_Comma);
+    press(Qt::Key_Backspace, true);
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 48), off(0, 48), on(0, 76, 100), off(0, 76), on(0, 80), on(0, 60),
+                                         off(0, 60)}));
+    release(Qt::Key_Backspace);
+
+    // An octave change while a key is held: the release silences what sounded, and the
+    // note of the new base too.
+    sound.clear();
+    press(Qt::Key_Q);
+    QTest::mouseDClick(child("lblPerc"), Qt::LeftButton);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 60);
+    release(Qt::Key_Q);
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 60), off(0, 60), off(0, 72)}));
+    QTest::mouseDClick(window->keyboard()->middleCMark(), Qt::LeftButton);
+    QTest::mouseDClick(window->keyboard()->middleCMark(), Qt::LeftButton);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 48) << "60 -> 36 -> 48";
+
+    // Focus lost while held: released at once.
+    sound.clear();
+    press(Qt::Key_Egrave);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(window.get(), &deactivate);
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 77), off(0, 77)}));
+    EXPECT_FALSE(window->keyboard()->isKeyLit(41));
+
+    // Closing while held: released too.
+    sound.clear();
+    press(Qt::Key_Igrave);
+    window->close();
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 78), off(0, 78), off(0, 36)}));
+}
+
+TEST_F(WindowFixture, InstrumentMenuAndPanel)
+{
+    open();
+    sound.clear();
+    action("mnuPiano")->trigger();
+    EXPECT_EQ(settings.Instrument, 0);
+    EXPECT_EQ(text("lblInstr"), "0-Acoustic Grand Piano");
+    EXPECT_EQ(child<QScrollBar>("InstrS")->value(), 0);
+    action("mnuPiano")->trigger();
+    EXPECT_EQ(text("lblInstr"), "0-Acoustic Grand Piano");
+    EXPECT_EQ(sound.messages().back().message, 0x00C0u);
+    action("mnuSs")->trigger();
+    EXPECT_TRUE(shown("Fr1"));
+    child<QScrollBar>("InstrS")->setValue(40);
+    EXPECT_EQ(settings.Instrument, 40);
+    EXPECT_EQ(text("lblInstr"), "40-Violin");
+    EXPECT_EQ(sound.messages().back().message, 0x28C0u);
+    click("cmdOk");
+    EXPECT_FALSE(shown("Fr1"));
+    action("mnuOrgano")->trigger();
+    EXPECT_EQ(text("lblInstr"), "16-Hammond Organ");
+}
+
+TEST_F(WindowFixture, ExerciseMenuSwitchesDrillsAndHelpTopics)
+{
+    open(3);
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    action("mnuRint")->trigger();
+    EXPECT_TRUE(shown("FrmIntervalli"));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    action("mnuRicTa")->trigger();
+    EXPECT_TRUE(shown("frmRacc"));
+    EXPECT_FALSE(shown("FrmIntervalli"));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    action("mnuNota")->trigger();
+    EXPECT_FALSE(shown("frmRacc"));
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_EQ(help.topics, (std::vector<int>{3, 5, 7, 3}));
+
+    // Back to the first limit from the reference prompt.
+    clickKey(10);
+    clickKey(14);
+    clickKey(12);
+    EXPECT_TRUE(shown("IntoStart"));
+    action("mnuNota")->trigger();
+    EXPECT_EQ(prompt(), "Scegli la nota inferiore dell'intervallo");
+    EXPECT_FALSE(shown("IntoStart"));
+    clickKey(30);
+    clickKey(33);
+    EXPECT_EQ(prompt(), "Scegli la nota di riferimento e premi Start");
+}
+
+}

@@ -1,0 +1,155 @@
+#include "pianokeyboard.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyboardFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        keyboard.resize(keyboard.sizeHint());
+        keyboard.show();
+    }
+    QPoint centreOf(int key) const { return keyboard.keyArea(key).center().toPoint(); }
+
+    PianoKeyboard keyboard;  // five octaves from C2
+};
+
+TEST_F(KeyboardFixture, FiveOctavesOfWhiteAndBlackKeys)
+{
+    EXPECT_EQ(keyboard.objectName(), "img2");
+    EXPECT_EQ(keyboard.keyCount(), 60);
+    EXPECT_EQ(keyboard.firstNote(), 36);
+    int black = 0;
+    for (int k = 0; k < 60; ++k)
+        black += keyboard.isBlackKey(k);
+    EXPECT_EQ(black, 25);
+    for (int k : {1, 3, 6, 8, 10, 49, 58})
+        EXPECT_TRUE(keyboard.isBlackKey(k)) << k;
+    for (int k : {0, 2, 4, 5, 7, 9, 11, 24, 59})
+        EXPECT_FALSE(keyboard.isBlackKey(k)) << k;
+}
+
+TEST_F(KeyboardFixture, KeysStandInPitchOrderAndEachAreaFindsItsKey)
+{
+    for (int k = 0; k < 60; ++k) {
+        EXPECT_EQ(keyboard.keyAt(keyboard.keyArea(k).center()), k) << k;
+        if (k > 0) {
+            EXPECT_GT(keyboard.keyOutline(k).center().x(), keyboard.keyOutline(k - 1).center().x()) << k;
+        }
+    }
+    // White areas lie on the keys' lower half, black ones on the black keys.
+    EXPECT_GT(keyboard.keyArea(0).top(), keyboard.keyOutline(1).bottom() - 1e-9);
+    EXPECT_LT(keyboard.keyArea(1).bottom(), keyboard.keyOutline(1).bottom() + 1e-9);
+    EXPECT_EQ(keyboard.keyAt(QPointF(-5, -5)), -1);
+    // White-key markers below the keys, black-key markers above.
+    EXPECT_GT(keyboard.markerRect(0).top(), keyboard.keyOutline(0).bottom());
+    EXPECT_LT(keyboard.markerRect(1).bottom(), keyboard.keyOutline(1).top());
+}
+
+TEST_F(KeyboardFixture, GeometryScalesWithTheWidget)
+{
+    const QRectF small = keyboard.keyArea(30);
+    keyboard.resize(keyboard.sizeHint() * 2);
+    const QRectF big = keyboard.keyArea(30);
+    EXPECT_NEAR(big.width(), 2 * small.width(), 1e-6);
+    EXPECT_NEAR(big.height(), 2 * small.height(), 1e-6);
+    EXPECT_EQ(keyboard.keyAt(big.center()), 30);
+}
+
+TEST_F(KeyboardFixture, LightsAndMarkersPerKey)
+{
+    keyboard.setKeyLit(24, true);
+    keyboard.setKeyLit(61, true);
+    keyboard.setKeyLit(-1, true);
+    keyboard.setMarker(3, true);
+    keyboard.setMarker(59, true);
+    EXPECT_TRUE(keyboard.isKeyLit(24));
+    EXPECT_FALSE(keyboard.isKeyLit(25));
+    EXPECT_TRUE(keyboard.hasMarker(3));
+    EXPECT_TRUE(keyboard.hasMarker(59));
+
+    const QImage image = keyboard.grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    auto colourAt = [&](const QRectF& r) { return image.pixelColor((r.center() * dpr).toPoint()); };
+    EXPECT_EQ(colourAt(keyboard.keyArea(24)), PianoKeyboard::kLightColour);
+    EXPECT_NE(colourAt(keyboard.keyArea(26)), PianoKeyboard::kLightColour);
+    EXPECT_EQ(colourAt(keyboard.markerRect(3)), PianoKeyboard::kMarkerColour);
+    EXPECT_EQ(colourAt(keyboard.markerRect(59)), PianoKeyboard::kMarkerColour);
+    EXPECT_NE(colourAt(keyboard.markerRect(4)), PianoKeyboard::kMarkerColour);
+
+    keyboard.clearMarkers();
+    keyboard.clearLights();
+    for (int k = 0; k < 60; ++k) {
+        EXPECT_FALSE(keyboard.hasMarker(k));
+        EXPECT_FALSE(keyboard.isKeyLit(k));
+    }
+}
+
+TEST_F(KeyboardFixture, MiddleCMarkSitsOnKey24AndReportsDoubleClicks)
+{
+    QWidget* mark = keyboard.findChild<QWidget*>("Lbdoc");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->toolTip(), "Do Centrale");
+    EXPECT_EQ(keyboard.middleCKey(), 24);
+    EXPECT_EQ(keyboard.keyAt(QRectF(mark->geometry()).center()), 24);
+    EXPECT_EQ(mark->palette().color(QPalette::Window), PianoKeyboard::kMiddleCColour);
+    QSignalSpy spy(&keyboard, &PianoKeyboard::middleCMarkDoubleClicked);
+    QTest::mouseDClick(mark, Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(KeyboardFixture, MouseReportsPressReleaseClickOfOneKey)
+{
+    QSignalSpy pressed(&keyboard, &PianoKeyboard::pressed);
+    QSignalSpy released(&keyboard, &PianoKeyboard::released);
+    QSignalSpy clicked(&keyboard, &PianoKeyboard::clicked);
+
+    QTest::mouseClick(&keyboard, Qt::RightButton, {}, centreOf(25));
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.at(0).at(0).toInt(), 25);
+    EXPECT_EQ(released.at(0).at(0).toInt(), 25);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 25);
+    EXPECT_FALSE(keyboard.isKeyLit(25));  // the widget lights only what it is told
+
+    // Dragged off the key: released names the pressed key, and it is no click.
+    QTest::mousePress(&keyboard, Qt::LeftButton, {}, centreOf(10));
+    QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, centreOf(40));
+    EXPECT_EQ(released.last().at(0).toInt(), 10);
+    EXPECT_EQ(clicked.count(), 1);
+
+    // Outside every key nothing is reported.
+    QTest::mouseClick(&keyboard, Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_EQ(pressed.count(), 2);
+}
+
+TEST_F(KeyboardFixture, DoubleClickCountsTwoClicksAndOneDoubleClick)
+{
+    QSignalSpy clicked(&keyboard, &PianoKeyboard::clicked);
+    QSignalSpy doubled(&keyboard, &PianoKeyboard::doubleClicked);
+    QTest::mouseDClick(&keyboard, Qt::LeftButton, {}, centreOf(7));
+    QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, centreOf(7));
+    EXPECT_EQ(doubled.count(), 1);
+    EXPECT_EQ(doubled.at(0).at(0).toInt(), 7);
+    EXPECT_GE(clicked.count(), 1);
+    EXPECT_EQ(clicked.last().at(0).toInt(), 7);
+}
+
+TEST(PianoKeyboard, AnyRangeOfKeys)
+{
+    PianoKeyboard octave(nullptr, 13, 61);  // C#4..C#5: starts and ends on black keys
+    octave.resize(octave.sizeHint());
+    EXPECT_EQ(octave.keyCount(), 13);
+    EXPECT_TRUE(octave.isBlackKey(0));
+    EXPECT_EQ(octave.middleCKey(), -1);
+    EXPECT_FALSE(octave.middleCMark()->isVisibleTo(&octave));
+    for (int k = 0; k < 13; ++k)
+        EXPECT_EQ(octave.keyAt(octave.keyArea(k).center()), k) << k;
+}
+
+}
