@@ -13,6 +13,7 @@
 #include "funzionimm.h"
 #include "metronomepanel.h"
 #include "benchaudio.h"
+#include "metronomerig.h"
 #include "serverrecorder.h"
 #include "settings.h"
 #include "synthengine.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-// Hi wood block: a dry stroke with a sharp attack.
-constexpr qint16 kTickKey = 76;
 constexpr double kRate = kServerRate;
 constexpr double kBlockMs = 64 * 1000.0 / kRate;
 
@@ -79,32 +78,16 @@ int run(const Options& o)
         recorder.finish();
         return 0;
     }
-    SystemClock clock;
-    Settings settings;
-    DatedSynth sound(synth, [](quint32 m) { return (m & 0xFF) == 0x99 && ((m >> 16) & 0x7F) > 0; });
-    CountingMessages messages;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    MetronomePanel panel(settings, mm, clock);
-    panel.initialiseDefaults();
-    panel.show();
-    if (!mm.MidiOpen(-1)) {
+    MetronomeRig rig(synth);
+    DatedSynth& sound = rig.sound;
+    if (!rig.open(false)) {
         std::fprintf(stderr, "metronome_server_bench: the synthesizer's output did not open\n");
         recorder.finish();
         return 1;
     }
-    // No reverb or chorus on the percussion channel: the tail would fill the gap before a tick.
-    mm.SendShortMessage(0xB9, 91, 0);
-    mm.SendShortMessage(0xB9, 93, 0);
-    settings.MetroNoteA = settings.MetroNoteB = settings.MetroNoteC = kTickKey;
-    panel.findChild<QScrollBar*>(QStringLiteral("MetroTempoS"))->setValue(o.tempo);
-    if (o.doubled)
-        QMetaObject::invokeMethod(panel.findChild<QLabel*>(QStringLiteral("lblX12")), "clicked");
-    const double interval = settings.BeatInterval;
+    const double interval = rig.setTempo(o.tempo, o.doubled);
     const int beats = std::max(2, int(std::lround(o.duration / interval)));
-    sound.onDated = [&] {
-        if (int(sound.sent.size()) == beats)
-            QMetaObject::invokeMethod(&panel, &MetronomePanel::stop, Qt::QueuedConnection);
-    };
+    rig.stopAfter(beats);
     std::this_thread::sleep_for(std::chrono::seconds(2));   // the stream and its clock estimate settle
 
     std::printf("%d BPM%s, interval %.4f s, %d beats (%.0f s); stream: request %d frames, buffer %d frames "
@@ -113,7 +96,7 @@ int run(const Options& o)
                 synth.bufferFrames(), synth.bufferFrames() * 1000.0 / kRate, synth.latencyFrames(),
                 synth.latencyFrames() * 1000.0 / kRate, synth.realtimeAudio() ? "yes" : "no");
     std::fflush(stdout);
-    panel.start();
+    rig.panel.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     recorder.finish();
     recorder.date();
@@ -182,7 +165,7 @@ int run(const Options& o)
     }
     std::printf("  under-runs %lu, buffer at the end %d frames, late messages %llu, messages shown %d\n",
                 synth.underruns(), synth.bufferFrames(), static_cast<unsigned long long>(synth.lateMessages()),
-                messages.count);
+                rig.messages.count);
     // The grid is the sink's: a sink clock a little off the system's is a tempo off by
     // a few parts in ten thousand, not a tick off its beat.
     const bool met = f.maxAbs * ms <= kBlockMs && j.stddev * ms < 0.5;
