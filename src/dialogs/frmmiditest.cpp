@@ -152,7 +152,8 @@ void FrmMidiTest::deviceChosen(QListWidgetItem* item)
     const int id = item->data(kDeviceIdRole).toInt();
     m_lblDevID->setText(deviceIdText(id));
     m_mm.MidiOpen(id);
-    m_mm.ProgramChange(m_instrS->value());
+    // The bar's value, unless another window chose an instrument past the bar's end.
+    m_mm.ProgramChange(m_mm.settings().Instrument);
 }
 
 void FrmMidiTest::instrumentChanged(int value)

@@ -153,6 +153,12 @@ TEST_F(MidiTestFixture, ReopeningListsPortsPluggedInMeanwhileAndKeepsTheInstrume
     devices.ports = {QStringLiteral("Nuova porta")};
     dialog->show();
     EXPECT_EQ(entries(dialog.get()), (QStringList{"-1=Sintetizzatore interno", "0=Nuova porta"}));
+
+    sound.clear();
+    click(dialog.get(), 1);
+    ASSERT_FALSE(sound.events.empty());
+    EXPECT_EQ(sound.events.back().message, 0x7FC0u) << "the device chosen gets the program's instrument, not the bar's end";
+    EXPECT_EQ(settings.Instrument, 127);
 }
 
 TEST_F(MidiTestFixture, NoDeviceAtAll)
