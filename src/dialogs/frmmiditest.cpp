@@ -128,6 +128,8 @@ void FrmMidiTest::activation()
         add(id, devices.name(id));
 
     m_lstMidiDev->setEnabled(m_lstMidiDev->count() > 0);
+    // With the focus the list would mark its first entry as if it had been chosen.
+    m_cmdTest->setFocus();
     if (m_lstMidiDev->count() == 0) {
         m_lblDevID->setText(QStringLiteral("Dev. ID: nessun dispositivo"));
         return;

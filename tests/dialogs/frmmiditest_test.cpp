@@ -110,6 +110,18 @@ TEST_F(MidiTestFixture, ListsTheBuiltInSynthesizerFirstThenEveryReadablePortAndO
     EXPECT_TRUE(dialog->isVisible()) << "and does not close the dialog";
 }
 
+TEST_F(MidiTestFixture, TheFirstEntryIsNotMarkedWhenTheDialogComesUp)
+{
+    devices.ports = {QStringLiteral("USB Keyboard")};
+    auto dialog = open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // A list with the focus marks its first entry as current, which reads as chosen.
+    EXPECT_EQ(list(dialog.get())->currentRow(), -1);
+    EXPECT_TRUE(list(dialog.get())->selectedItems().isEmpty());
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: -1");
+}
+
 TEST_F(MidiTestFixture, APortThatCannotBeOpenedIsReportedAndTheDialogGoesOn)
 {
     devices.ports = {QStringLiteral("Occupata")};
