@@ -239,6 +239,45 @@ TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
     EXPECT_EQ(text("txtRerrate"), "2");
 }
 
+TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
+{
+    // An example interval played melodically while the drill is stopped: the window
+    // closes once the notes have sounded, not in the middle.
+    open(5, true);
+    click("lblModo");
+    ASSERT_EQ(text("lblModo"), "/");
+    sound.clear();
+    const double t0 = clock.now();
+    bool visibleMeanwhile = false;
+    clock.at(t0 + 0.5, [&] { window->close(); });
+    clock.at(t0 + 1.0, [&] { visibleMeanwhile = window->isVisible(); });
+    click("LblSemi7");
+    EXPECT_TRUE(visibleMeanwhile);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(settings.RequestIntervalDrill);
+    const std::vector<Sent> expected = {off(t0, 0), off(t0, 0), on(t0, 60), off(t0 + 0.7, 60), on(t0 + 0.8, 67),
+                                        off(t0 + 1.5, 67)};
+    const std::vector<Sent> got = sent();
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(std::vector<Sent>(got.begin(), got.begin() + long(expected.size())), expected);
+
+    // A question of the running note drill: the request is refused once the notes are over.
+    open(3);
+    clickKey(10);
+    clickKey(14);
+    clickKey(12);
+    click("lblMod");
+    click("IntoStart");
+    const double t1 = clock.now();
+    clock.at(t1 + 0.5, [&] { window->close(); });
+    clickKey(settings.CurrentNote);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text("txtResatte"), "1");
+    click("IntoStart");
+    click("cmdEsci");
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
 {
     open();
