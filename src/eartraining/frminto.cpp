@@ -580,11 +580,18 @@ template <typename Action> void FrmInto::act(Action&& action)
 
 void FrmInto::replayDeferred()
 {
-    std::vector<Deferred> deferred = std::move(m_deferred);
-    m_deferred.clear();
-    for (Deferred& d : deferred)
+    // A replayed click may play a sequence of its own; what arrives meanwhile joins the
+    // end of the queue, behind the clicks made before it.
+    if (m_replaying)
+        return;
+    m_replaying = true;
+    while (!m_deferred.empty()) {
+        Deferred d = std::move(m_deferred.front());
+        m_deferred.pop_front();
         if (d.target)
             QCoreApplication::sendEvent(d.target, d.event.get());
+    }
+    m_replaying = false;
     if (m_closePending) {
         m_closePending = false;
         close();

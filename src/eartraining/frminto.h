@@ -11,8 +11,8 @@
 #include <QPointer>
 
 #include <array>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class ClickLabel;
 class FunzioniMM;
@@ -120,8 +120,9 @@ private:
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
     };
-    std::vector<Deferred> m_deferred;
+    std::deque<Deferred> m_deferred;
     bool m_busy = false;
+    bool m_replaying = false;
     bool m_closePending = false;
     bool m_closing = false;
 };

@@ -278,6 +278,25 @@ TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WindowFixture, ClicksHeldBackKeepTheirOrder)
+{
+    // Only the unison, played melodically: every question is a sequence of 1.8 s.
+    open(5, true);
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    click("lblModo");
+    const double t0 = clock.now();
+    // During the first interval: a right answer, then Stop. The right answer plays the
+    // next interval, during which another "0" is clicked: it comes after the Stop, so it
+    // is an example, not a second answer.
+    clock.at(t0 + 0.5, [&] { click("LblSemi0"); });
+    clock.at(t0 + 0.6, [&] { click("CmdIntStart"); });
+    clock.at(t0 + 2.5, [&] { click("LblSemi0"); });
+    click("CmdIntStart");
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(child<QPushButton>("CmdIntStart")->text(), "Start");
+    EXPECT_TRUE(window->keyboard()->isKeyLit(24)) << "the last click played an example";
+}
+
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
 {
     open();
