@@ -10,6 +10,7 @@
 #include "rulerbands.h"
 #include "staffview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -410,7 +411,8 @@ void DrillPanel::countAutomaticAnswer(int answer)
 // no button and is a wrong answer. Only while a run waits for an answer.
 void DrillPanel::midiNoteOn(int key)
 {
-    if (!m_state.DrillRunning)
+    // A dialog or message box in front takes the clicks, so it takes the keys too.
+    if (!m_state.DrillRunning || QApplication::activeModalWidget())
         return;
     const int answer = naturalNumberOfKey(key);
     if (m_state.Mode == DrillMode::Normale) {

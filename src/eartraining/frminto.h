@@ -17,6 +17,7 @@
 class ClickLabel;
 class FunzioniMM;
 class HelpService;
+class MidiKeyboardNotes;
 class PianoKeyboard;
 class QAction;
 class QFrame;
@@ -87,6 +88,7 @@ private:
     ChordDrill m_chord;
     PcKeyboard m_pc;
     PhysicalKeyState m_keys;
+    std::unique_ptr<MidiKeyboardNotes> m_midiNotes;
 
     QMenuBar* m_menuBar;
     QMenu* m_esercizio = nullptr;
@@ -119,6 +121,7 @@ private:
     struct Deferred {
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
+        int midiKey = -1;   // a MIDI keyboard's click on this key index instead
     };
     std::deque<Deferred> m_deferred;
     bool m_busy = false;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,6 +517,21 @@ TEST_F(MidiDrill, NormalRunTakesANoteAsTheButtonOfItsNameAndABlackKeyAsWrong)
     EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("Ridate"))->text(), " Risposte date: 4");
     play(keyOf(1));
     EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 4) << "after the run nothing counts";
+}
+
+TEST_F(MidiDrill, ADialogInFrontTakesTheKeys)
+{
+    QTest::mouseClick(start(), Qt::LeftButton);
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    play(keyOf(shown()));
+    play(61);
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+    dialog.close();
+    play(keyOf(shown()));
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
 }
 
 TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
