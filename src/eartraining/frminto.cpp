@@ -358,6 +358,12 @@ QWidget* FrmInto::buildChordPanel()
     m_comdRacStart = button(QStringLiteral("Start"), QStringLiteral("ComdRacStart"), EarColours::kStart, m_frmRacc);
     m_cmdRes = button(QStringLiteral("Reim"), QStringLiteral("cmdRes"), kReimposta, m_frmRacc);
     m_cmdRes->setToolTip(QStringLiteral("Reimposta intervallo"));
+    // They come and go with the drill's state; the controls beside them stay where they are.
+    for (QPushButton* b : {m_comdRacStart, m_cmdRes}) {
+        QSizePolicy keep = b->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(keep);
+    }
     auto* modoVt = clickLabel(QStringLiteral("Modo"), QStringLiteral("lblModoVt"), m_frmRacc);
     modoVt->setToolTip(QStringLiteral("Clicca per cambiare modo"));
     setBackgroundColour(modoVt, EarColours::kStart);

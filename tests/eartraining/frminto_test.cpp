@@ -211,6 +211,26 @@ TEST_F(WindowFixture, ChordDrillFromOpeningToStop)
     EXPECT_FALSE(window->chordDrill().ChordTypeExcluded[2]);
 }
 
+TEST_F(WindowFixture, ChordPanelControlsStayPutWhenItsButtonsAppear)
+{
+    open(7, false, true);
+    auto placeOf = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return child(name)->mapTo(window.get(), QPoint(0, 0));
+    };
+    const QPoint vt = placeOf("lblVt");
+    const QPoint modo = placeOf("lblModoVt");
+    clickKey(12);
+    clickKey(14);
+    ASSERT_TRUE(shown("ComdRacStart"));
+    EXPECT_EQ(placeOf("lblVt"), vt) << "Start appearing moves nothing under the mouse";
+    click("ComdRacStart");
+    click("ComdRacStart");
+    ASSERT_TRUE(shown("cmdRes"));
+    EXPECT_EQ(placeOf("lblVt"), vt);
+    EXPECT_EQ(placeOf("lblModoVt"), modo);
+}
+
 TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
 {
     open();
