@@ -7,6 +7,7 @@
 //   (needs a display, or runs offscreen, and a PulseAudio or PipeWire server)
 
 #include "benchaudio.h"
+#include "benchtiming.h"
 #include "clock.h"
 #include "frminto.h"
 #include "funzionimm.h"
@@ -34,12 +35,6 @@ void runFor(double seconds)
     QEventLoop loop;
     QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 }
