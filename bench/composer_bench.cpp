@@ -13,6 +13,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -72,5 +73,31 @@ int main(int argc, char** argv)
                 sound.messages().size());
     benchFigure("idle CPU composer", idle, "%core", Goal::AtMost, 1);
     benchFigure("CPU composer playing", playing, "%core", Goal::AtMost, 1);
+
+    // Edits through the window's own buttons on a melody one short of the most it holds.
+    QString notes, rits, atVals;
+    for (int i = 0; i < MelodyModel::MaxEvents - 1; ++i) {
+        notes += QStringLiteral("60;");
+        rits += QStringLiteral("1;");
+        atVals += QStringLiteral("n;");
+    }
+    m.SplitMelody(notes, rits, atVals);
+    m.Nini = 0;
+    m.Nfine = qint16(m.Nt() - 1);
+    window.entry().ActiveNote = 62;
+    auto clickMs = [&](const char* name) {
+        auto* button = window.findChild<QPushButton*>(QString::fromLatin1(name));
+        const double start = wallSeconds();
+        button->click();
+        return (wallSeconds() - start) * 1000;
+    };
+    double worst = 0;
+    for (int i = 0; i < 20; ++i) {
+        worst = std::max(worst, clickMs("cmdInsNota"));
+        worst = std::max(worst, clickMs("cmdCanc"));
+    }
+    std::printf("composer edit on %d events (Ins. Nota, Canc.): worst %.3f ms (goal <= 1 ms)\n",
+                MelodyModel::MaxEvents, worst);
+    benchFigure("composer edit on 32767 events worst", worst, "ms", Goal::AtMost, 1);
     return idle <= 1.0 ? 0 : 1;
 }

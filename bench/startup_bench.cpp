@@ -57,7 +57,6 @@ int main(int argc, char** argv)
     constexpr double kSettle = 4.5;  // first activation, the 2.2 s intro, the MIDI output opened
     constexpr double kIdle = 10;
     QApplication app(argc, argv);
-    Program::setUpApplication();
     Program program;
     MainWindow& window = program.window();
     FirstPaint paint;

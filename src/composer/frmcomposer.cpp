@@ -1,16 +1,20 @@
 #include "frmcomposer.h"
 
-#include "clicklabel.h"
 #include "apppaths.h"
+#include "clicklabel.h"
+#include "librarypanel.h"
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "clock.h"
-#include "glyphbutton.h"
+#include "exportedmelody.h"
 #include "funzionimm.h"
+#include "glyphbutton.h"
 #include "helpkey.h"
 #include "helpservice.h"
 #include "helptopics.h"
 #include "instruments.h"
 #include "messageservice.h"
+#include "midiinput.h"
 #include "noteentry.h"
 #include "pianokeyboard.h"
 #include "settings.h"
@@ -18,10 +22,10 @@
 #include "stepediting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,35 +59,13 @@ constexpr int kAttributeX[6] = {3015, 3390, 4485, 4845, 3765, 4125};
 const QColor kStartNormalColour(0xD4, 0xD0, 0xC8);
 const QColor kAttributeStartColour(0xE0, 0xE0, 0xE0);
 
-bool isBlackKeyNote(int note)
-{
-    switch (note % 12) {
-    case 1: case 3: case 6: case 8: case 10:
-        return true;
-    default:
-        return false;
-    }
 }
 
-// Computer keys as a piano keyboard, by the key codes of an Italian keyboard: the note is
-// KeyboardBase plus the offset.
-struct NoteKey {
-    int code;
-    int offset;
-};
-constexpr NoteKey kNoteKeys[] = {
-    {90, 0},  {83, 1},  {88, 2},  {68, 3},   {67, 4},   {86, 5},   {71, 6},  {66, 7},  {72, 8},  {78, 9},
-    {74, 10}, {77, 11}, {188, 12}, {76, 13}, {190, 14}, {192, 15}, {189, 16}, {81, 12}, {50, 13}, {87, 14},
-    {51, 15}, {69, 16}, {82, 17}, {53, 18},  {84, 19},  {54, 20},  {89, 21},  {55, 22}, {85, 23}, {73, 24},
-    {57, 25}, {79, 26}, {48, 27}, {80, 28},  {186, 29}, {221, 30}, {187, 31}, {8, 32},
-};
-
-}
-
-FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent)
+FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, const QString& libraryRoot)
     : QDialog(parent)
     , m_mm(mm)
     , m_help(help)
+    , m_libraryRoot(libraryRoot.isEmpty() ? AppPaths::libraryFolder() : libraryRoot)
     , m_player(mm, mm.clock(), *this, *this)
 {
     setObjectName(QStringLiteral("frmComposer"));
@@ -103,10 +85,20 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent)
             m_lblNfine->setText(QString::number(m_model.Nfine + 1));
     });
 
+    if (MidiInput* input = m_mm.midiInput()) {
+        connect(input, &MidiInput::noteOn, this, &FrmComposer::midiNoteOn);
+        connect(input, &MidiInput::noteOff, this, &FrmComposer::midiNoteOff);
+    }
+
     bindHelpKey(*this, m_help, HelpTopic::Composer);
 }
 
-FrmComposer::~FrmComposer() = default;
+FrmComposer::~FrmComposer()
+{
+    // However the window went, no MIDI keyboard note outlives it.
+    for (const int key : m_midiHeld)
+        m_mm.NoteOff(1, qint16(key));
+}
 
 void FrmComposer::place(QWidget* w, int x, int y, int width, int height)
 {
@@ -125,7 +117,7 @@ QPushButton* FrmComposer::button(const QString& caption, const char* name, int x
 }
 
 ClickLabel* FrmComposer::clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
-                                      const QString& tip)
+                                    const QString& tip)
 {
     auto* l = new ClickLabel(caption, m_canvas);
     l->setObjectName(name);
@@ -258,14 +250,16 @@ void FrmComposer::buildControls()
     connect(m_chekLoop, &QCheckBox::clicked, this, [this] { m_cmdPlay->setFocus(); });
 
     // Bookmarks and the melody library fill these frames.
-    m_frBookMark = new QFrame(m_canvas);
-    m_frBookMark->setObjectName(QStringLiteral("frBookMark"));
-    place(m_frBookMark, 3855, 1950, 2200, 1200);
-    m_frBookMark->hide();
-    m_fr2 = new QFrame(m_canvas);
-    m_fr2->setObjectName(QStringLiteral("Fr2"));
-    place(m_fr2, 6165, 75, 2610, 2700);
-    m_fr2->hide();
+    m_library = new ComposerLibrary(m_mm.messages(), m_mm.settings(), m_libraryRoot, *this, *this, this, m_canvas);
+    place(m_library->frBookMark, 3855, 1950, 2250, 1200);
+    place(m_library->Fr2, 6165, 75, 2610, 2700);
+    connect(this, &FrmComposer::wholeBookmarkRefreshNeeded, m_library,
+            [this] { m_library->RefreshWholeBookmark(m_model.Nt()); });
+    connect(this, &FrmComposer::melodyReset, m_library, &ComposerLibrary::melodyReset);
+    connect(this, &FrmComposer::bookmarksClearNeeded, m_library, [this] {
+        m_library->bookmarks().clear();
+        m_library->frBookMark->sync();
+    });
 
     m_frmModifica = new QFrame(m_canvas);
     m_frmModifica->setObjectName(QStringLiteral("frmModifica"));
@@ -343,11 +337,13 @@ void FrmComposer::buildControls()
     }
     for (int i = 0; i < 2; ++i) {
         m_lblStep[size_t(i)]->setFont(bold);
-        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this, [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
+        connect(m_lblStep[size_t(i)], &ClickLabel::clicked, this,
+                [this, i] { atBoundary([this, i] { stepClicked(i == 1); }); });
     }
 
     m_cmdAddBm = button(QStringLiteral("M.R."), "cmdAddBm", 705, 3390, 525, 255,
                         QStringLiteral("Memorizza Riferimenti"));
+    connect(m_cmdAddBm, &QPushButton::clicked, m_library, &ComposerLibrary::AddBookmark);
     const char* const lblidTips[4] = {"Decrementa punto inizio melodia", "Incrementa punto inizio melodia",
                                       "Decrementa punto fine melodia", "Incrementa punto fine melodia"};
     const int lblidX[4] = {1275, 1950, 4410, 5070};
@@ -373,10 +369,16 @@ void FrmComposer::buildControls()
     }
     for (int k = 0; k < 4; ++k) {
         connect(m_lblid[size_t(k)], &ClickLabel::pressed, this, [this, k] {
-            if (!m_arrows->MouseD())
-                m_arrows->press(k);
+            // The arrows' loop holds the thread while the button is down: during a note it
+            // starts at the next boundary, and only if the button is still held then.
+            m_heldArrow = k;
+            atBoundary([this, k] {
+                if (m_heldArrow == k && !m_arrows->MouseD())
+                    m_arrows->press(k);
+            });
         });
         connect(m_lblid[size_t(k)], &ClickLabel::released, this, [this] {
+            m_heldArrow = -1;
             m_arrows->release();
             m_cmdPlay->setFocus();
         });
@@ -384,7 +386,8 @@ void FrmComposer::buildControls()
     m_lblNoteString = label({}, "lblNoteString", 2190, 3405, 2220, 255, QStringLiteral("Ultime note inserite"));
     m_lblNoteString->setAlignment(Qt::AlignCenter);
 
-    m_cmdCanc = button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
+    m_cmdCanc =
+        button(QStringLiteral("Canc."), "cmdCanc", 5430, 3390, 495, 285, QStringLiteral("Cancella ultima nota"));
     connect(m_cmdCanc, &QPushButton::clicked, this, [this] { atBoundary([this] { cancClicked(); }); });
     m_cmdReset = button(QStringLiteral("Reset"), "cmdReset", 5955, 3390, 585, 285,
                         QStringLiteral("Cancella l'intera sequenza"));
@@ -439,12 +442,26 @@ void FrmComposer::buildMenus()
 
     QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("file"));
-    addItem(file, QStringLiteral("Apri"), "mnuApri", QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(file, QStringLiteral("Salva"), "mnuSalva", QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(file, QStringLiteral("Salva con nome ..."), "mnuSaveAs", QKeySequence(Qt::CTRL | Qt::Key_N));
+    ComposerLibrary* library = m_library;
+    connect(addItem(file, QStringLiteral("Apri"), "mnuApri", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered,
+            library, &ComposerLibrary::Apri);
+    connect(addItem(file, QStringLiteral("Salva"), "mnuSalva", QKeySequence(Qt::CTRL | Qt::Key_S)),
+            &QAction::triggered, library, &ComposerLibrary::Salva);
+    connect(addItem(file, QStringLiteral("Salva con nome ..."), "mnuSaveAs", QKeySequence(Qt::CTRL | Qt::Key_N)),
+            &QAction::triggered, library, &ComposerLibrary::SalvaConNome);
     file->addSeparator();
-    addItem(file, QStringLiteral("Salva su dischetto A:"), "mnuSalvaA");
-    addItem(file, QStringLiteral("Copia da dischetto A:"), "mnuCopyFromA");
+    connect(addItem(file, QStringLiteral("Salva su dischetto A:"), "mnuSalvaA"), &QAction::triggered, library,
+            &ComposerLibrary::SalvaA);
+    connect(addItem(file, QStringLiteral("Copia da dischetto A:"), "mnuCopyFromA"), &QAction::triggered, library,
+            &ComposerLibrary::CopyFromA);
+    // The diskette is a folder; a USB stick or any other folder can stand in for it.
+    connect(addItem(file, QStringLiteral("Cartella del dischetto ..."), "mnuCartellaA"), &QAction::triggered,
+            library, &ComposerLibrary::chooseMediaFolder);
+    file->addSeparator();
+    connect(addItem(file, QStringLiteral("Esporta MIDI ..."), "mnuEsportaMidi"), &QAction::triggered, this,
+            [this] { exportMelody(true); });
+    connect(addItem(file, QStringLiteral("Esporta MusicXML ..."), "mnuEsportaMusicXml"), &QAction::triggered, this,
+            [this] { exportMelody(false); });
     file->addSeparator();
     connect(addItem(file, QStringLiteral("Chiudi"), "mnuChiudi", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
@@ -470,14 +487,32 @@ void FrmComposer::buildMenus()
     connect(addItem(m_context, QStringLiteral("Scegli"), "mnuSsCont"), &QAction::triggered, this,
             &FrmComposer::showInstrumentFrame);
     m_context->addSeparator();
-    addItem(m_context, QStringLiteral("Apri"), "mnuApriCont");
-    addItem(m_context, QStringLiteral("Salva"), "mnuSalvaCont");
-    addItem(m_context, QStringLiteral("Salva con nome ..."), "mnuSaveAsCont");
+    connect(addItem(m_context, QStringLiteral("Apri"), "mnuApriCont"), &QAction::triggered, library,
+            &ComposerLibrary::Apri);
+    connect(addItem(m_context, QStringLiteral("Salva"), "mnuSalvaCont"), &QAction::triggered, library,
+            &ComposerLibrary::Salva);
+    connect(addItem(m_context, QStringLiteral("Salva con nome ..."), "mnuSaveAsCont"), &QAction::triggered, library,
+            &ComposerLibrary::SalvaConNome);
+}
 
-    // The melody files come with the library.
-    for (const char* name : {"mnuApri", "mnuSalva", "mnuSaveAs", "mnuSalvaA", "mnuCopyFromA", "mnuApriCont",
-                             "mnuSalvaCont", "mnuSaveAsCont"})
-        m_actions.at(QString::fromLatin1(name))->setEnabled(false);
+void FrmComposer::exportMelody(bool midi)
+{
+    if (m_model.isEmpty())
+        return;
+    const QString extension = midi ? QStringLiteral(".mid") : QStringLiteral(".musicxml");
+    QString path = m_mm.messages().chooseFileToWrite(
+        midi ? QStringLiteral("Esporta MIDI") : QStringLiteral("Esporta MusicXML"),
+        // Beside the melody's own file, under its name, when it has one.
+        m_mm.settings().MelodyFolder + (m_library->Nf().isEmpty() ? QStringLiteral("melodia") : m_library->Nf())
+            + extension,
+        midi ? QStringLiteral("File MIDI (*.mid)") : QStringLiteral("MusicXML (*.musicxml)"));
+    if (path.isEmpty())
+        return;
+    const std::optional<MelodyExport::Format> format = MelodyExport::formatOf(path);
+    if (format != (midi ? MelodyExport::Format::Midi : MelodyExport::Format::MusicXml))
+        path += extension;
+    if (const FileError error = MelodyExport::write(currentMelody(), path))
+        m_mm.messages().inform(error.message());
 }
 
 void FrmComposer::load()
@@ -488,7 +523,6 @@ void FrmComposer::load()
     m_entry.ActiveNote = 60;
     m_ruler->placeCursor(CursorStep, false);
     m_lblActNote->setText(nn(m_entry.ActiveNote));
-    m_mm.settings().MelodyFolder = AppPaths::libraryFolder();
 
     paintButtonColour(m_cmdSimbNote[0], kStartNormalColour);
     m_normalColour = kStartNormalColour;
@@ -540,6 +574,9 @@ void FrmComposer::closeEvent(QCloseEvent* event)
     StopPolling = true;
     m_keys.setActive(false);
     releaseHeldKeys();
+    // The MIDI keyboard's note-offs would find the window gone.
+    while (!m_midiHeld.empty())
+        midiNoteOff(*m_midiHeld.begin());
     event->accept();
 }
 
@@ -843,6 +880,55 @@ void FrmComposer::leaveStepMode()
     m_frmModifica->hide();
 }
 
+// ---- Melody files ----
+
+MelodyFile FrmComposer::currentMelody() const
+{
+    MelodyFile melody;
+    melody.NoteString = m_model.NoteString();
+    melody.NoteRitString = m_model.NoteRitString();
+    melody.NoteAtValString = m_model.NoteAtValString();
+    melody.Tempo = m_model.Tempo;
+    melody.Instrument = m_mm.settings().Instrument;
+    return melody;
+}
+
+void FrmComposer::adoptMelody(const MelodyFile& melody)
+{
+    // The reader has checked the counts and the limit already.
+    if (m_model.SplitMelody(melody.NoteString, melody.NoteRitString, melody.NoteAtValString)
+        != MelodyModel::SplitResult::Ok) {
+        m_mm.messages().inform(MelodyFormat::corruptMessage());
+        return;
+    }
+    ShowNoteNames();
+    m_slider1->setValue(melody.Tempo);
+    m_lblNt->setText(QString::number(m_model.Nt()));
+    m_model.Nini = 0;
+    m_model.Nfine = qint16(m_model.Nt() - 1);
+    showRange();
+    m_model.StepMode = false;
+}
+
+void FrmComposer::setInstrument(qint32 program)
+{
+    m_mm.SetInstrument(program);
+}
+
+void FrmComposer::showName(const QString& text)
+{
+    m_lblNome->setText(text);
+}
+
+void FrmComposer::playBookmark(qint16 first, qint16 last)
+{
+    m_model.Nini = first;
+    m_model.Nfine = last;
+    m_model.StepMode = false;
+    showRange();
+    cmdPlayClicked();
+}
+
 // ---- Transposition ----
 
 void FrmComposer::semitoneArrow(int k)
@@ -863,7 +949,8 @@ void FrmComposer::Transpose()
     if (m_model.transpose(Semitoni))
         ShowNoteNames();
     else
-        m_mm.messages().inform(QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
+        m_mm.messages().inform(
+            QStringLiteral("Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"));
     Semitoni = 0;
     m_lblSemitoni->setText(QStringLiteral("0"));
     m_cmdPlay->setFocus();
@@ -1020,10 +1107,11 @@ void FrmComposer::MoveCursor(const QString& state, int code)
     } else {
         return;
     }
-    m_ruler->placeCursor(CursorStep, isBlackKeyNote(CursorNote));
+    m_ruler->placeCursor(CursorStep, PianoKeyboard::isBlackNote(CursorNote));
     m_cmdInsNota->setFocus();
     m_entry.ActiveNote = CursorNote;
     m_lblActNote->setText(nn(CursorNote));
+    m_lblActNote->repaint();
     const qint16 note = m_entry.ActiveNote;
     HighlightKey(note - 36, true);
     m_mm.NoteOn(1, note, 100);
@@ -1035,7 +1123,7 @@ void FrmComposer::MoveCursor(const QString& state, int code)
 
 void FrmComposer::AdjustCursorStep(int note, const QString& direction)
 {
-    const bool sharp = isBlackKeyNote(note);
+    const bool sharp = PianoKeyboard::isBlackNote(note);
     if (direction == u"su" && !sharp) {
         --CursorStep;
     } else if (direction == u"giu" && note >= 37 && note <= 95) {
@@ -1119,6 +1207,31 @@ void FrmComposer::noteKeyUp(PhysicalKey key)
     m_mm.NoteOff(1, qint16(note));
     HighlightNote(note, false);
     m_img2->update();
+}
+
+// A MIDI keyboard plays like the computer keys: it sounds at its own velocity and, within
+// the five octaves, chooses the active note.
+void FrmComposer::midiNoteOn(int key, int velocity)
+{
+    if (!isActiveWindow())
+        return;
+    m_mm.NoteOn(1, qint16(key), qint16(velocity));
+    m_midiHeld.insert(key);
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, true);
+        m_img2->update();
+    }
+}
+
+void FrmComposer::midiNoteOff(int key)
+{
+    if (!m_midiHeld.erase(key))
+        return;
+    m_mm.NoteOff(1, qint16(key));
+    if (key >= 36 && key <= 95) {
+        HighlightNote(key, false);
+        m_img2->update();
+    }
 }
 
 void FrmComposer::releaseHeldKeys()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bookmarkpanel.h"
+#include "composerlibrary.h"
 #include "melodymodel.h"
 #include "physicalkeys.h"
 #include "playbackengine.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class ClickLabel;
 class FunzioniMM;
@@ -35,12 +38,14 @@ class StaffRuler;
 //
 // The melody lives in model() (MelodyModel), the entry state in entry(); the window mirrors
 // them into its controls. Every control carries its name as objectName.
-class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView {
+class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView, private ComposerFileHost,
+                    private BookmarkHost {
     Q_OBJECT
 public:
-        static inline const QColor kHighlightColour{10, 254, 10};
+    static inline const QColor kHighlightColour{10, 254, 10};
 
-    FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent = nullptr);
+    // `libraryRoot`: the melody library "Melodie"; empty for the program's own.
+    FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent = nullptr, const QString& libraryRoot = QString());
     ~FrmComposer() override;
 
     MelodyModel& model() { return m_model; }
@@ -53,6 +58,8 @@ public:
 
     bool isPlaying() const;
     PlaybackEngine& player() { return m_player; }
+    // Melody files, the library panel, bookmarks and the diskette.
+    ComposerLibrary& library() { return *m_library; }
 
     // The cursor of the staff ruler.
     qint16 CursorNote = 60;
@@ -61,6 +68,7 @@ public:
     qint16 KeyboardBase = 48;
     // The on-screen key last released by the mouse or a step key; 70 = none yet.
     qint16 LastKeyIndex = 70;
+    // Set when the window unloads: from then on its keys are no longer listened to.
     bool StopPolling = false;
     qint16 Semitoni = 0;
 
@@ -105,7 +113,7 @@ private:
     QPushButton* button(const QString& caption, const char* name, int x, int y, int w, int h,
                         const QString& tip = {});
     ClickLabel* clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
-                             const QString& tip = {});
+                           const QString& tip = {});
     QLabel* label(const QString& caption, const char* name, int x, int y, int w, int h, const QString& tip = {});
     void place(QWidget* w, int x, int y, int width, int height);
 
@@ -136,6 +144,8 @@ private:
     void noteKeyDown(PhysicalKey key, int offset);
     void noteKeyUp(PhysicalKey key);
     void releaseHeldKeys();
+    void midiNoteOn(int key, int velocity);
+    void midiNoteOff(int key);
 
     // Playback controls; the engine sounds the range.
     void cmdPlayClicked();
@@ -161,9 +171,23 @@ private:
     bool loopTicked() const override;
     bool stepMode() const override { return m_model.StepMode; }
     void leaveStepMode() override;
+    // ComposerFileHost
+    MelodyFile currentMelody() const override;
+    bool playing() const override { return isPlaying(); }
+    void adoptMelody(const MelodyFile& melody) override;
+    void setInstrument(qint32 program) override;
+    void clickPlay() override { cmdPlayClicked(); }
+    void showName(const QString& text) override;
+    // BookmarkHost
+    qint16 Nini() const override { return m_model.Nini; }
+    qint16 Nfine() const override { return m_model.Nfine; }
+    qint16 Nt() const override { return m_model.Nt(); }
+    void playBookmark(qint16 first, qint16 last) override;
 
     void chooseInstrument(qint32 program);
     void showInstrumentFrame();
+    // "Esporta MIDI ...", "Esporta MusicXML ...": the melody as a file for other programs.
+    void exportMelody(bool midi);
     void instrumentChanged(int value);
     void tempoChanged(int value);
     void semitoneArrow(int k);
@@ -213,8 +237,8 @@ private:
     QPushButton* m_cmdCancNota = nullptr;
     QPushButton* m_cmdInsertNote = nullptr;
     QPushButton* m_cmdAddBm = nullptr;
-    QFrame* m_frBookMark = nullptr;
-    QFrame* m_fr2 = nullptr;
+    QString m_libraryRoot;
+    ComposerLibrary* m_library = nullptr;
     QFrame* m_fr1 = nullptr;
     QScrollBar* m_instrS = nullptr;
     QLabel* m_lblInstr = nullptr;
@@ -225,6 +249,8 @@ private:
     PlaybackEngine m_player;
     PhysicalKeyState m_keys;
     std::unique_ptr<RangeArrows> m_arrows;
+    int m_heldArrow = -1;   // the range arrow whose button is down, -1 for none
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;
+    std::set<int> m_midiHeld;
 };

@@ -1,5 +1,7 @@
 #include "melodymodel.h"
 
+#include "textformat.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -391,13 +393,7 @@ QString MelodyModel::durationText(double value, const QLocale& locale)
 
 std::optional<double> MelodyModel::durationValue(const QString& text)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double value = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return numberFromText(text);
 }
 
 QString MelodyModel::durationNameOf(double value)

@@ -23,33 +23,46 @@ QPainterPath scaled(const QPainterPath& path, double factor)
     return QTransform::fromScale(factor, factor).map(path);
 }
 
+// Boolean path operations flatten curves with a fixed tolerance: build a hundred times larger.
+QPainterPath unitedLarge(const QList<QPainterPath>& parts, const QPainterPath& cut = {})
+{
+    const QTransform up = QTransform::fromScale(100, 100);
+    QPainterPath all;
+    for (const QPainterPath& part : parts)
+        all = all.united(up.map(part));
+    if (!cut.isEmpty())
+        all = all.subtracted(up.map(cut));
+    return QTransform::fromScale(0.01, 0.01).map(all);
+}
+
+// Stand-ins with an engraver's proportions, for a missing music font.
 QPainterPath drawnSharp()
 {
-    QPainterPath sharp;
-    sharp.addRect(QRectF(0.28, -1.45, 0.1, 2.9));
-    sharp.addRect(QRectF(0.72, -1.6, 0.1, 2.9));
+    QPainterPath stems;
+    stems.addRect(QRectF(0.28, -1.45, 0.1, 2.9));
+    stems.addRect(QRectF(0.72, -1.6, 0.1, 2.9));
     QPainterPath beams;
     for (double centre : {-0.45, 0.45}) {
-        QPolygonF beam({QPointF(0, centre + 0.35), QPointF(1.1, centre + 0.05), QPointF(1.1, centre - 0.35),
-                        QPointF(0, centre - 0.05)});
-        beams.addPolygon(beam);
+        beams.addPolygon(QPolygonF({QPointF(0, centre + 0.35), QPointF(1.1, centre + 0.05),
+                                    QPointF(1.1, centre - 0.35), QPointF(0, centre - 0.05)}));
         beams.closeSubpath();
     }
-    return sharp.united(beams);
+    return unitedLarge({stems, beams});
 }
 
 QPainterPath drawnFlat()
 {
-    QPainterPath flat;
-    flat.addRect(QRectF(0, -1.9, 0.12, 2.4));
-    QPainterPath bowl(QPointF(0.06, 0.5));
-    bowl.cubicTo(0.6, 0.15, 1.05, -0.2, 0.8, -0.45);
-    bowl.cubicTo(0.6, -0.65, 0.2, -0.4, 0.06, -0.2);
-    bowl.lineTo(0.06, 0.05);
-    bowl.cubicTo(0.3, -0.3, 0.65, -0.45, 0.62, -0.25);
-    bowl.cubicTo(0.58, 0.0, 0.3, 0.25, 0.06, 0.4);
+    QPainterPath stem;
+    stem.addRect(QRectF(0, -1.9, 0.12, 2.45));
+    QPainterPath bowl(QPointF(0.06, -0.25));
+    bowl.cubicTo(0.45, -0.6, 0.95, -0.45, 0.85, -0.05);
+    bowl.cubicTo(0.75, 0.25, 0.35, 0.4, 0.06, 0.55);
     bowl.closeSubpath();
-    return flat.united(bowl);
+    QPainterPath counter(QPointF(0.1, -0.05));
+    counter.cubicTo(0.35, -0.3, 0.62, -0.3, 0.6, -0.05);
+    counter.cubicTo(0.58, 0.15, 0.35, 0.3, 0.1, 0.4);
+    counter.closeSubpath();
+    return unitedLarge({stem, bowl}, counter);
 }
 }
 

@@ -1,6 +1,7 @@
 #include "frmoptions.h"
 
 #include "buttoncolour.h"
+#include "clicklabel.h"
 #include "helpkey.h"
 #include "helptopics.h"
 #include "keypicture.h"

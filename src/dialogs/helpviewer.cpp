@@ -124,6 +124,7 @@ void HelpViewer::follow(const QUrl& link)
         return;
     }
     const QString file = QFileInfo(target.toLocalFile()).fileName();
+    m_topic = 0;
     for (const auto& [topic, page] : pages()) {
         if (page == file) {
             m_topic = topic;
@@ -140,7 +141,8 @@ void HelpViewer::showMissing(int topic, const QString& path, bool unknownTopic)
 {
     m_browser->setHtml(QStringLiteral("<h1>Aiuto non disponibile</h1><p>%1</p><p>%2</p>"
                                       "<p>Usa il pulsante <b>Indice</b> per vedere gli argomenti disponibili.</p>")
-                           .arg(missingPageText(topic).toHtmlEscaped(),
+                           .arg(topic > 0 ? missingPageText(topic).toHtmlEscaped()
+                                          : QStringLiteral("La pagina richiesta non è disponibile."),
                                 unknownTopic ? QStringLiteral("Nessuna pagina corrisponde a questo argomento.")
                                              : QStringLiteral("Il file %1 manca.").arg(path.toHtmlEscaped())));
 }

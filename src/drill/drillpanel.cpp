@@ -4,11 +4,13 @@
 #include "clock.h"
 #include "funzionimm.h"
 #include "grandstaff.h"
+#include "midiinput.h"
 #include "presets.h"
 #include "regolo.h"
 #include "rulerbands.h"
 #include "staffview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -82,6 +84,9 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
         answers->addWidget(b);
         m_answers[size_t(i)] = b;
     }
+
+    if (MidiInput* input = mm.midiInput())
+        connect(input, &MidiInput::noteOn, this, [this](int key, int) { midiNoteOn(key); });
 
     m_start = new QPushButton(QStringLiteral("Start"), this);
     m_start->setObjectName(QStringLiteral("Start"));
@@ -335,6 +340,8 @@ void DrillPanel::RunAutomatic()
 {
     Clock& clock = m_mm.clock();
     m_keys.setActive(true);
+    // A note that came in with the last run's stop belongs to that run.
+    m_midiAnswer = -1;
     m_state.NoteShownAt = clock.now();
     while (m_state.DrillRunning) {
         Mostranota();
@@ -355,7 +362,7 @@ void DrillPanel::RunAutomatic()
                 clock.processEvents();
             else
                 clock.runEventsUntil(deadline, [this, deadline] {
-                    return !m_state.DrillRunning || m_keys.hasNews()
+                    return !m_state.DrillRunning || m_keys.hasNews() || m_midiAnswer >= 0
                         || m_state.NoteShownAt + m_state.NoteInterval != deadline;
                 });
             first = false;
@@ -379,22 +386,47 @@ bool DrillPanel::automaticPass()
         StopDrill();
         return false;
     }
-    DrillScore& score = m_state.Score;
-    for (int key = AnswerKeys::D; key <= AnswerKeys::Keypad3; ++key) {
-        if (!m_keys.isDown(AnswerKeys::Key(key)) || m_state.AnsweredThisNote)
-            continue;
-        m_state.AnsweredThisNote = true;
-        if (AnswerKeys::kAnswerOf[size_t(key)] == m_state.ShownName) {
-            m_mm.PlayWave(m_state.SoundFolder + QStringLiteral("rok.wav"));
-            saturatingIncrement(score.RightCount);
-        } else {
-            m_mm.PlayWave(m_state.SoundFolder + QStringLiteral("rko.wav"));
-            saturatingIncrement(score.WrongCount);
-        }
-    }
+    for (int key = AnswerKeys::D; key <= AnswerKeys::Keypad3; ++key)
+        if (m_keys.isDown(AnswerKeys::Key(key)))
+            countAutomaticAnswer(AnswerKeys::kAnswerOf[size_t(key)]);
+    // A MIDI note comes after the computer keys of the same pass.
+    if (m_midiAnswer >= 0)
+        countAutomaticAnswer(m_midiAnswer);
+    m_midiAnswer = -1;
     m_keys.endPass();
-    m_er->setText(QString::number(score.WrongCount));
+    m_er->setText(QString::number(m_state.Score.WrongCount));
     return true;
+}
+
+void DrillPanel::countAutomaticAnswer(int answer)
+{
+    if (m_state.AnsweredThisNote)
+        return;
+    m_state.AnsweredThisNote = true;
+    DrillScore& score = m_state.Score;
+    if (answer == m_state.ShownName) {
+        m_mm.PlayWave(m_state.SoundFolder + QStringLiteral("rok.wav"));
+        saturatingIncrement(score.RightCount);
+    } else {
+        m_mm.PlayWave(m_state.SoundFolder + QStringLiteral("rko.wav"));
+        saturatingIncrement(score.WrongCount);
+    }
+}
+
+// A MIDI keyboard's note answers as the button of its note name would; a black key has
+// no button and is a wrong answer. Only while a run waits for an answer.
+void DrillPanel::midiNoteOn(int key)
+{
+    // A dialog or message box in front takes the clicks, so it takes the keys too.
+    if (!m_state.DrillRunning || QApplication::activeModalWidget())
+        return;
+    const int answer = naturalNumberOfKey(key);
+    if (m_state.Mode == DrillMode::Normale) {
+        if (m_answers[0]->isEnabled())
+            CheckAnswer(answer);
+    } else {
+        m_midiAnswer = answer;
+    }
 }
 
 void DrillPanel::applyPreset(int entry)

@@ -87,10 +87,15 @@ private:
     void setStatisticsVisible(bool visible);
     void setAutomaticControlsVisible(bool visible);
     void sliderChanged(int value);
+    void midiNoteOn(int key);
+    // Counts an answer of the automatic mode, the first one for the shown note.
+    void countAutomaticAnswer(int answer);
 
     FunzioniMM& m_mm;
     DrillState m_state;
     AnswerKeys m_keys;
+    // The answer of a MIDI note-on since the last automatic pass, -1 for none.
+    int m_midiAnswer = -1;
 
     StaffView* m_view;
     QComboBox* m_difficolt;

@@ -1,22 +1,13 @@
 #include "bookmarkpanel.h"
 
 #include "bookmarks.h"
+#include "libraryhelpers.h"
 
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 
-namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-}
 
 BookmarkPanel::BookmarkPanel(BookmarkList& bookmarks, BookmarkHost& host, QWidget* parent)
     : QFrame(parent), m_bookmarks(bookmarks), m_host(host)
@@ -26,15 +17,15 @@ BookmarkPanel::BookmarkPanel(BookmarkList& bookmarks, BookmarkHost& host, QWidge
     lstBookMark = new QListWidget(this);
     lstBookMark->setObjectName(QStringLiteral("lstBookMark"));
     lstBookMark->setToolTip(QStringLiteral("Doppio clic per attivare i riferimenti memorizzati"));
-    cmdPlayBm = button(this, "cmdPlayBm", QStringLiteral("P"), QStringLiteral("Esegui"));
-    cmdRenameBm = button(this, "cmdRenameBm", QStringLiteral("R"), QStringLiteral("Rinomina riferimento selezionato"));
-    cmdModBm = button(this, "cmdModBm", QStringLiteral("M"), QStringLiteral("Modifica inizio/fine riferimento"));
-    cmdMbUd[0] = button(this, "cmdMbUd0", QString(), QStringLiteral("Sposta riferimento verso l'alto"));
-    cmdMbUd[1] = button(this, "cmdMbUd1", QString(), QStringLiteral("Sposta riferimento verso il basso"));
+    cmdPlayBm = panelButton(this, "cmdPlayBm", QStringLiteral("P"), QStringLiteral("Esegui"));
+    cmdRenameBm = panelButton(this, "cmdRenameBm", QStringLiteral("R"), QStringLiteral("Rinomina riferimento selezionato"));
+    cmdModBm = panelButton(this, "cmdModBm", QStringLiteral("M"), QStringLiteral("Modifica inizio/fine riferimento"));
+    cmdMbUd[0] = panelButton(this, "cmdMbUd0", QString(), QStringLiteral("Sposta riferimento verso l'alto"));
+    cmdMbUd[1] = panelButton(this, "cmdMbUd1", QString(), QStringLiteral("Sposta riferimento verso il basso"));
     cmdMbUd[0]->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     cmdMbUd[1]->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    cmdDelBm = button(this, "cmdDelBm", QStringLiteral("Elimina"), QStringLiteral("Elimina riferimento selezionato"));
-    cmdHideBm = button(this, "cmdHideBm", QStringLiteral("X"), QString());
+    cmdDelBm = panelButton(this, "cmdDelBm", QStringLiteral("Elimina"), QStringLiteral("Elimina riferimento selezionato"));
+    cmdHideBm = panelButton(this, "cmdHideBm", QStringLiteral("X"), QString());
     const int narrow = fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12;
     for (QPushButton* b : {cmdPlayBm, cmdRenameBm, cmdModBm, cmdMbUd[0], cmdMbUd[1], cmdHideBm})
         b->setMaximumWidth(narrow);

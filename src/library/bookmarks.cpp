@@ -1,6 +1,7 @@
 #include "bookmarks.h"
 
 #include "messageservice.h"
+#include "libraryhelpers.h"
 #include "windows1252.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@ const QChar Divide(0xF7);  // "÷"
 QString renameForbidden()
 {
     return QStringLiteral(",.;:|\\/!%&()='^+*°§<>");
-}
-
-bool holdsAny(const QString& text, const QString& characters)
-{
-    for (const QChar c : characters)
-        if (text.contains(c))
-            return true;
-    return false;
 }
 
 std::optional<qint64> position(const QString& piece)
@@ -133,7 +126,7 @@ void BookmarkList::rename(int selected)
     if (answer.isEmpty())
         return;
     // "÷" and ";" would break the entry's own layout in the file.
-    if (holdsAny(answer, renameForbidden()) || answer.contains(Divide) || !Windows1252::canEncode(answer)) {
+    if (holdsAnyOf(answer, renameForbidden()) || answer.contains(Divide) || !Windows1252::canEncode(answer)) {
         m_messages.inform(QStringLiteral("Nome non valido !!!"));
         return;
     }

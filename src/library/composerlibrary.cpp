@@ -9,7 +9,7 @@
 #include "settings.h"
 
 ComposerLibrary::ComposerLibrary(MessageService& messages, Settings& settings, const QString& libraryRoot,
-                                 ComposerFileHost& host, BookmarkHost& bookmarkHost, QWidget* window)
+                                 ComposerFileHost& host, BookmarkHost& bookmarkHost, QWidget* window, QWidget* canvas)
     : QObject(window),
       m_messages(messages),
       m_settings(settings),
@@ -20,8 +20,8 @@ ComposerLibrary::ComposerLibrary(MessageService& messages, Settings& settings, c
       m_bookmarks(messages),
       m_store(messages, settings, m_browser)
 {
-    Fr2 = new LibraryPanel(m_browser, window);
-    frBookMark = new BookmarkPanel(m_bookmarks, bookmarkHost, window);
+    Fr2 = new LibraryPanel(m_browser, canvas ? canvas : window);
+    frBookMark = new BookmarkPanel(m_bookmarks, bookmarkHost, canvas ? canvas : window);
     connect(Fr2, &LibraryPanel::melodyChosen, this, &ComposerLibrary::loadAndPlay);
     connect(Fr2, &LibraryPanel::focusPlayRequested, this, [this] { m_host.focusPlay(); });
 }

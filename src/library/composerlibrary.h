@@ -37,8 +37,9 @@ public:
 class ComposerLibrary : public QObject {
     Q_OBJECT
 public:
+    // The panels are made children of `canvas` (the window when none is given).
     ComposerLibrary(MessageService& messages, Settings& settings, const QString& libraryRoot, ComposerFileHost& host,
-                    BookmarkHost& bookmarkHost, QWidget* window);
+                    BookmarkHost& bookmarkHost, QWidget* window, QWidget* canvas = nullptr);
 
     LibraryPanel* Fr2;
     BookmarkPanel* frBookMark;

@@ -96,8 +96,8 @@ void frmCopyFromA::copySelected()
     {
         CopyBusy = true;
         BusyCursor busy;
-        const int considered = std::min(List1->count(), 256);
-        for (int k = 0; k < considered && !error; ++k)
+        // Every selected entry, also beyond the 256th: none is skipped without a word.
+        for (int k = 0; k < List1->count() && !error; ++k)
             if (List1->item(k)->isSelected())
                 error = media.copyToLibrary(List1->item(k)->text(), m_settings.MelodyFolder);
         CopyBusy = false;

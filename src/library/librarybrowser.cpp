@@ -2,6 +2,7 @@
 
 #include "melodyfile.h"
 #include "messageservice.h"
+#include "libraryhelpers.h"
 #include "windows1252.h"
 
 #include <QDir>
@@ -21,14 +22,6 @@ QString withSlash(QString folder)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
-}
-
-bool holdsAny(const QString& text, const QString& characters)
-{
-    for (const QChar c : characters)
-        if (text.contains(c))
-            return true;
-    return false;
 }
 
 bool isMelodyFile(const QString& fileName)
@@ -100,6 +93,11 @@ QString LibraryBrowser::parentEntry()
 QString LibraryBrowser::forbiddenCharacters()
 {
     return QStringLiteral(",.-;:|\\/!%&()='^+*°§<>");
+}
+
+bool LibraryBrowser::isMelodyName(const QString& name)
+{
+    return MelodyFormat::isPlainName(name) && !isFolderEntry(name);
 }
 
 QStringList LibraryBrowser::melodyNames(const QString& folder, FileError& error)
@@ -195,7 +193,7 @@ bool LibraryBrowser::makeFolder()
     const QString name = m_messages.askText(QStringLiteral("Nome cartella"), QStringLiteral("Nome Cartella")).trimmed();
     if (name.isEmpty())
         return false;
-    if (holdsAny(name, forbiddenCharacters())) {
+    if (holdsAnyOf(name, forbiddenCharacters())) {
         m_messages.inform(QStringLiteral("Nome cartella non valido !!!"));
         return false;
     }
@@ -247,7 +245,7 @@ bool LibraryBrowser::rename(const QString& entry)
         m_messages.askText(QStringLiteral("Rinominare"), QStringLiteral("Rinomina melodia"), entry).trimmed();
     if (answer.isEmpty())
         return false;
-    if (holdsAny(answer, forbiddenCharacters())) {
+    if (holdsAnyOf(answer, forbiddenCharacters()) || !isMelodyName(answer)) {
         m_messages.inform(QStringLiteral("Nome non valido !!!"));
         return false;
     }

@@ -1,22 +1,13 @@
 #include "librarypanel.h"
 
 #include "librarybrowser.h"
+#include "libraryhelpers.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
-namespace {
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QString& tip = QString())
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-}
 
 LibraryPanel::LibraryPanel(LibraryBrowser& browser, QWidget* parent) : QFrame(parent), m_browser(browser)
 {
@@ -27,11 +18,11 @@ LibraryPanel::LibraryPanel(LibraryBrowser& browser, QWidget* parent) : QFrame(pa
     lblPercorso = new QLabel(this);
     lblPercorso->setObjectName(QStringLiteral("lblPercorso"));
     lblPercorso->setTextFormat(Qt::PlainText);
-    cmdEseguiFile = button(this, "cmdEseguiFile", QStringLiteral("Play"));
-    cmdMkdir = button(this, "cmdMkdir", QStringLiteral("Crea Cart."), QStringLiteral("Crea Cartella"));
-    cmdDelete = button(this, "cmdDelete", QStringLiteral("Elimina"), QStringLiteral("Elimina file o cartella"));
-    cmdRename = button(this, "cmdRename", QStringLiteral("R"), QStringLiteral("Rinomina melodia"));
-    cmdChiudi = button(this, "cmdChiudi", QStringLiteral("X"));
+    cmdEseguiFile = panelButton(this, "cmdEseguiFile", QStringLiteral("Play"));
+    cmdMkdir = panelButton(this, "cmdMkdir", QStringLiteral("Crea Cart."), QStringLiteral("Crea Cartella"));
+    cmdDelete = panelButton(this, "cmdDelete", QStringLiteral("Elimina"), QStringLiteral("Elimina file o cartella"));
+    cmdRename = panelButton(this, "cmdRename", QStringLiteral("R"), QStringLiteral("Rinomina melodia"));
+    cmdChiudi = panelButton(this, "cmdChiudi", QStringLiteral("X"));
     for (QPushButton* narrow : {cmdRename, cmdChiudi})
         narrow->setMaximumWidth(narrow->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 12);
 

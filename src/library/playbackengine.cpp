@@ -48,6 +48,51 @@ std::optional<qint16> toInteger16(const QString& text)
     return qint16(value);
 }
 
+Step step(const PlaybackMelody& melody, int event, EventSound& carried)
+{
+    Step s;
+    const std::optional<qint16> pitch = toInteger16(melody.pitchItem(event));
+    const std::optional<double> d = melody.duration(event);
+    const QString attribute = melody.attribute(event);
+    const bool rest = attribute == u"p";
+    s.playable = pitch && d && (rest || (*pitch >= 0 && *pitch <= 127));
+    if (!s.playable)
+        return s;
+    s.pitch = *pitch;
+    s.sound = apply(attribute, eventMs(*d, melody.tempo()), carried);
+    return s;
+}
+
+}
+
+PlaybackSchedule playbackSchedule(const PlaybackMelody& melody, int first, int last)
+{
+    PlaybackSchedule out;
+    EventSound carried;
+    qint64 offsetMs = 0;
+    const int count = melody.eventCount();
+    // As PlayRange: the first event is played whatever the end.
+    const int end = std::min(last, count - 1);
+    for (int i = first; i >= 0 && i < count; ++i) {
+        const PlaybackRules::Step s = PlaybackRules::step(melody, i, carried);
+        if (s.playable) {
+            if (s.sound.sounds) {
+                if (s.sound.soundingMs < 1) {
+                    out.cutShort = true;
+                    break;
+                }
+                out.notes.push_back({i, s.pitch, s.sound.velocity, offsetMs, offsetMs + s.sound.soundingMs});
+                offsetMs += s.sound.soundingMs;
+            }
+            offsetMs += s.sound.silenceMs;
+        }
+        if (i + 1 > end)
+            break;
+        if (s.playable)
+            offsetMs += PlaybackRules::GapMs;
+    }
+    out.lengthMs = offsetMs;
+    return out;
 }
 
 PlaybackEngine::PlaybackEngine(FunzioniMM& mm, Clock& clock, const PlaybackMelody& melody, PlaybackView& view)
@@ -135,31 +180,27 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
                 return;
             }
             m_view.showPlayedNumber(QString::number(i + 1));
-            const std::optional<qint16> pitch = PlaybackRules::toInteger16(m_melody.pitchItem(i));
-            const std::optional<double> d = m_melody.duration(i);
-            const QString attribute = m_melody.attribute(i);
-            const bool rest = attribute == u"p";
-            // A hand-edited file may hold what no event should: such an event is left out.
-            const bool playable = pitch && d && (rest || (*pitch >= 0 && *pitch <= 127));
+            const PlaybackRules::Step step = PlaybackRules::step(m_melody, i, carried);
+            const bool playable = step.playable;
             m_between = true;
             if (playable) {
-                const EventSound sound =
-                    PlaybackRules::apply(attribute, PlaybackRules::eventMs(*d, m_melody.tempo()), carried);
-                m_view.showPlayedName(m_melody.pitchName(*pitch));
+                const EventSound& sound = step.sound;
+                const qint16 pitch = step.pitch;
+                m_view.showPlayedName(m_melody.pitchName(pitch));
                 if (sound.sounds) {
                     if (sound.soundingMs < 1) {
                         closing();
                         return;
                     }
-                    const bool hasKey = *pitch >= PlaybackRules::KeyLow && *pitch <= PlaybackRules::KeyHigh;
+                    const bool hasKey = pitch >= PlaybackRules::KeyLow && pitch <= PlaybackRules::KeyHigh;
                     if (hasKey)
-                        m_view.HighlightKey(*pitch - PlaybackRules::KeyLow, true);
-                    m_mm.NoteOnAt(1, *pitch, sound.velocity, at(offsetMs));
+                        m_view.HighlightKey(pitch - PlaybackRules::KeyLow, true);
+                    m_mm.NoteOnAt(1, pitch, sound.velocity, at(offsetMs));
                     offsetMs += sound.soundingMs;
                     waitUntil(at(offsetMs));
-                    m_mm.NoteOffAt(1, *pitch, at(offsetMs));
+                    m_mm.NoteOffAt(1, pitch, at(offsetMs));
                     if (hasKey)
-                        m_view.HighlightKey(*pitch - PlaybackRules::KeyLow, false);
+                        m_view.HighlightKey(pitch - PlaybackRules::KeyLow, false);
                 }
                 offsetMs += sound.silenceMs;
                 waitUntil(at(offsetMs));

@@ -64,7 +64,35 @@ EventSound apply(const QString& attribute, int eventMs, EventSound& carried);
 // A text as a 16-bit integer: the nearest whole number, halves to the even one; none
 // for an empty text, a text that is not a number or one beyond the 16-bit range.
 std::optional<qint16> toInteger16(const QString& text);
+
+// One event as the player takes it. An event that is not playable (a hand-edited file's
+// item that no event should hold) is left out and takes no time.
+struct Step {
+    bool playable = false;
+    qint16 pitch = 0;
+    EventSound sound;
+};
+// `carried` as for apply, updated only by a playable event.
+Step step(const PlaybackMelody& melody, int event, EventSound& carried);
 }
+
+// A note of one pass, in milliseconds from the pass's start.
+struct ScheduledNote {
+    int event;
+    qint16 key;
+    qint16 velocity;
+    qint64 onMs;
+    qint64 offMs;
+};
+
+// What one pass over first..last sounds when the player keeps its deadlines.
+struct PlaybackSchedule {
+    std::vector<ScheduledNote> notes;
+    qint64 lengthMs = 0;
+    // A note too short to sound ends the playing there.
+    bool cutShort = false;
+};
+PlaybackSchedule playbackSchedule(const PlaybackMelody& melody, int first, int last);
 
 // The composer's player. Runs on the one user-interface thread: each event's sounds are
 // placed on absolute deadlines and stamped with them, and between deadlines the window

@@ -159,10 +159,11 @@ FileError FileErrors::whyUnreadable(const QString& path)
     const QFileInfo info(path);
     if (!folderExists(path))
         return {FileError::PathNotFound};
-    if (info.isDir())
-        return {FileError::PathFileAccess};
     if (!info.exists())
         return {FileError::FileNotFound};
+    // A folder, a device or a pipe under a melody's name is nothing to read.
+    if (!info.isFile())
+        return {FileError::PathFileAccess};
     return {FileError::PermissionDenied};
 }
 
@@ -192,15 +193,5 @@ FileError FileErrors::readBounded(const QString& path, qint64 maxBytes, QByteArr
         bytes.clear();
         tooLarge = true;
     }
-    return {};
-}
-
-FileError FileErrors::checkFolder(const QString& folder, int missing)
-{
-    const QFileInfo info(folder);
-    if (!info.exists() || !info.isDir())
-        return {missing};
-    if (!info.isReadable())
-        return {FileError::PermissionDenied};
     return {};
 }

@@ -60,6 +60,4 @@ FileError writeAtomically(const QString& path, const QByteArray& bytes);
 FileError readBounded(const QString& path, qint64 maxBytes, QByteArray& bytes, bool& tooLarge);
 // Why `path` cannot be opened: its folder is missing (76), the file is (53)...
 FileError whyUnreadable(const QString& path);
-// A folder that ought to hold files: missing or not a folder gives `missing`.
-FileError checkFolder(const QString& folder, int missing = FileError::PathNotFound);
 }

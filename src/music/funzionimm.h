@@ -10,6 +10,7 @@
 
 class Clock;
 class MessageService;
+class MidiInput;
 class MidiFilePlayer;
 class WavePlayer;
 
@@ -25,6 +26,9 @@ public:
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }
     MidiDevices& devices() { return m_devices; }
+    // The MIDI keyboard's input, when the program listens to one; windows take its notes.
+    MidiInput* midiInput() const { return m_midiInput; }
+    void setMidiInput(MidiInput* input) { m_midiInput = input; }
 
     bool MidiOpen(qint32 deviceId);
     void MidiClose();
@@ -79,4 +83,5 @@ private:
     std::unique_ptr<MidiOutput> m_out;
     qint32 m_nextHandle = 1;
     qint16 m_lowKey = 0;
+    MidiInput* m_midiInput = nullptr;
 };

@@ -18,13 +18,21 @@ bool QtMessageService::ask(const QString& text, const QString& title)
 
 QString QtMessageService::askText(const QString& prompt, const QString& title, const QString& initial)
 {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, initial, &ok);
-    return ok ? answer : QString();
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    box.setOkButtonText(QStringLiteral("OK"));
+    box.setCancelButtonText(QStringLiteral("Annulla"));
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString QtMessageService::chooseFolder(const QString& title, const QString& start)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
+}
+
+QString QtMessageService::chooseFileToWrite(const QString& title, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start, filter);
 }

@@ -51,7 +51,7 @@ public:
     // A release of a key held this long may be the first half of a repeat: it is held back
     // this many milliseconds, and a press of the same key meanwhile cancels both.
     static constexpr int kRepeatSuspectMs = 150;
-    static constexpr int kReleaseGraceMs = 20;
+    static constexpr int kReleaseGraceMs = 10;
 
     explicit PhysicalKeyState(QObject* parent = nullptr);
     ~PhysicalKeyState() override;

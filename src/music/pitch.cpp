@@ -22,6 +22,12 @@ QString chromaticName(int midiKey)
     return QString::fromLatin1(kChromatic[size_t(((midiKey % 12) + 12) % 12)]);
 }
 
+int naturalNumberOfKey(int midiKey)
+{
+    static constexpr int kNumbers[12] = {1, 0, 2, 0, 3, 4, 0, 5, 0, 6, 0, 7};
+    return kNumbers[((midiKey % 12) + 12) % 12];
+}
+
 QString naturalName(int nameNumber, NamingStyle style)
 {
     if (nameNumber < 1 || nameNumber > 7)

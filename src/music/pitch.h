@@ -10,6 +10,8 @@ inline int midiKeyOfIndex(int noteIndex) { return noteIndex + 36; }
 
 // "Do", "Do#", ... "Si" by key mod 12; sharps only.
 QString chromaticName(int midiKey);
+// The natural name's number 1 (Do) .. 7 (Si) of a white key; 0 for a black key.
+int naturalNumberOfKey(int midiKey);
 
 enum class NamingStyle { Italian, Letters };
 

@@ -1,14 +1,21 @@
 #include "rtmididevices.h"
 
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <rtmidi/RtMidi.h>
 
 #ifdef PENTARO_HAVE_JACK
 #include <jack/jack.h>
 #endif
+#ifdef PENTARO_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 namespace {
 const std::string kClientName = "Pentaro";
@@ -53,19 +60,56 @@ bool jackServerRunning()
 #endif
 }
 
-std::unique_ptr<RtMidiOut> makeOut(RtMidi::Api api, ErrorFlag* flag)
+bool backEndUsable(RtMidi::Api api)
 {
-    if (api == RtMidi::LINUX_ALSA && !alsaSequencerUsable())
-        return nullptr;
-    if (api == RtMidi::UNIX_JACK && !jackServerRunning())
+    if (api == RtMidi::LINUX_ALSA)
+        return alsaSequencerUsable();
+    if (api == RtMidi::UNIX_JACK)
+        return jackServerRunning();
+    return false;
+}
+
+template <class Port>
+std::unique_ptr<Port> makePort(RtMidi::Api api, ErrorFlag* flag)
+{
+    if (!backEndUsable(api))
         return nullptr;
     try {
-        auto out = std::make_unique<RtMidiOut>(api, kClientName);
-        out->setErrorCallback(onRtMidiError, flag);
-        return out;
+        auto port = std::make_unique<Port>(api, kClientName);
+        port->setErrorCallback(onRtMidiError, flag);
+        return port;
     } catch (const RtMidiError&) {
         return nullptr;
     }
+}
+
+std::unique_ptr<RtMidiOut> makeOut(RtMidi::Api api, ErrorFlag* flag)
+{
+    return makePort<RtMidiOut>(api, flag);
+}
+
+// The back ends the program uses, in the order their ports are listed.
+std::vector<RtMidi::Api> usedApis()
+{
+    std::vector<RtMidi::Api> apis, used;
+    RtMidi::getCompiledApi(apis);
+    for (RtMidi::Api api : apis)
+        if (api == RtMidi::LINUX_ALSA || api == RtMidi::UNIX_JACK)
+            used.push_back(api);
+    return used;
+}
+
+// The index of the port called `name` now; none when it is gone.
+template <class Port>
+std::optional<unsigned> findPort(Port& port, unsigned hint, const std::string& name)
+{
+    const unsigned ports = port.getPortCount();
+    if (hint < ports && port.getPortName(hint) == name)
+        return hint;
+    for (unsigned i = 0; i < ports; ++i)
+        if (port.getPortName(i) == name)
+            return i;
+    return std::nullopt;
 }
 
 int messageLength(int status)
@@ -160,11 +204,7 @@ RtMidiDevices::~RtMidiDevices() = default;
 void RtMidiDevices::refresh()
 {
     if (m_probes.empty()) {
-        std::vector<RtMidi::Api> apis;
-        RtMidi::getCompiledApi(apis);
-        for (RtMidi::Api api : apis) {
-            if (api != RtMidi::LINUX_ALSA && api != RtMidi::UNIX_JACK)
-                continue;
+        for (RtMidi::Api api : usedApis()) {
             auto probe = std::make_unique<Probe>();
             probe->api = api;
             m_probes.push_back(std::move(probe));
@@ -179,11 +219,16 @@ void RtMidiDevices::refresh()
         const unsigned ports = probe->out->getPortCount();
         for (unsigned i = 0; i < ports; ++i) {
             const std::string name = probe->out->getPortName(i);
-            if (!name.empty())
+            if (!name.empty() && isListed(QString::fromStdString(name)))
                 m_ports.push_back({int(probe->api), i, name});
         }
     }
     m_listed = true;
+}
+
+bool RtMidiDevices::isListed(const QString& name)
+{
+    return !name.startsWith(QString::fromStdString(kClientName));
 }
 
 int RtMidiDevices::count()
@@ -217,23 +262,13 @@ std::unique_ptr<MidiOutput> RtMidiDevices::open(int deviceId, int& error)
         return nullptr;
     }
     // Ports come and go: find this one again by name.
-    unsigned index = port.index;
-    const unsigned ports = out->getPortCount();
-    if (index >= ports || out->getPortName(index) != port.name) {
-        index = ports;
-        for (unsigned i = 0; i < ports; ++i) {
-            if (out->getPortName(i) == port.name) {
-                index = i;
-                break;
-            }
-        }
-        if (index == ports) {
-            error = MidiError::BadDeviceId;
-            return nullptr;
-        }
+    const std::optional<unsigned> index = findPort(*out, port.index, port.name);
+    if (!index) {
+        error = MidiError::BadDeviceId;
+        return nullptr;
     }
     try {
-        out->openPort(index, kClientName);
+        out->openPort(*index, kClientName);
     } catch (const RtMidiError&) {
         flag->failed = true;
     }
@@ -243,4 +278,209 @@ std::unique_ptr<MidiOutput> RtMidiDevices::open(int deviceId, int& error)
     }
     error = MidiError::Ok;
     return std::make_unique<RtMidiOutput>(std::move(out), std::move(flag));
+}
+
+// ---- input ----
+
+struct RtMidiInputPorts::Probe {
+    RtMidi::Api api;
+    ErrorFlag flag;
+    std::unique_ptr<RtMidiIn> in;
+    std::optional<std::chrono::steady_clock::time_point> failedAt;
+};
+
+struct RtMidiInputPorts::Open {
+    std::string name;
+    ErrorFlag flag;
+    Receiver receive;
+    std::unique_ptr<RtMidiIn> in;
+};
+
+#ifdef PENTARO_HAVE_ALSA
+// The ALSA sequencer's announcements of clients and ports that come and go, read when
+// the sequencer's descriptor becomes readable: no polling.
+class RtMidiInputPorts::Announcements {
+public:
+    static std::unique_ptr<Announcements> open(std::function<void()> changed)
+    {
+        if (!alsaSequencerUsable())
+            return nullptr;
+        snd_seq_t* seq = nullptr;
+        if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0)
+            return nullptr;
+        snd_seq_set_client_name(seq, "Pentaro");
+        const int port = snd_seq_create_simple_port(seq, "Annunci", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                                    SND_SEQ_PORT_TYPE_APPLICATION);
+        pollfd fd{};
+        if (port < 0 || snd_seq_connect_from(seq, port, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE) < 0
+            || snd_seq_poll_descriptors(seq, &fd, 1, POLLIN) != 1) {
+            snd_seq_close(seq);
+            return nullptr;
+        }
+        return std::unique_ptr<Announcements>(new Announcements(seq, fd.fd, std::move(changed)));
+    }
+    ~Announcements() { snd_seq_close(m_seq); }
+
+private:
+    Announcements(snd_seq_t* seq, int fd, std::function<void()> changed)
+        : m_seq(seq), m_notifier(fd, QSocketNotifier::Read), m_changed(std::move(changed))
+    {
+        // A device registers its ports one after the other: look once they are all there.
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(SettleMs);
+        QObject::connect(&m_settle, &QTimer::timeout, [this] { m_changed(); });
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this] { drain(); });
+    }
+    void drain()
+    {
+        snd_seq_event_t* event = nullptr;
+        bool news = false;
+        while (snd_seq_event_input(m_seq, &event) >= 0 && event) {
+            switch (event->type) {
+            case SND_SEQ_EVENT_CLIENT_START:
+            case SND_SEQ_EVENT_CLIENT_EXIT:
+            case SND_SEQ_EVENT_PORT_START:
+            case SND_SEQ_EVENT_PORT_EXIT:
+            case SND_SEQ_EVENT_PORT_CHANGE:
+                news = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (news)
+            m_settle.start();
+    }
+
+    static constexpr int SettleMs = 100;
+    snd_seq_t* m_seq;
+    QSocketNotifier m_notifier;
+    QTimer m_settle;
+    std::function<void()> m_changed;
+};
+#else
+class RtMidiInputPorts::Announcements {
+public:
+    static std::unique_ptr<Announcements> open(std::function<void()>) { return nullptr; }
+};
+#endif
+
+RtMidiInputPorts::RtMidiInputPorts() = default;
+
+RtMidiInputPorts::~RtMidiInputPorts()
+{
+    m_announcements.reset();
+    // Each port's reader thread ends before its receiver goes.
+    for (auto& open : m_open)
+        open->in.reset();
+}
+
+bool RtMidiInputPorts::isListened(const QString& name)
+{
+    return !name.startsWith(QStringLiteral("Midi Through")) && !name.startsWith(QString::fromStdString(kClientName));
+}
+
+std::vector<RtMidiInputPorts::Port> RtMidiInputPorts::list()
+{
+    if (m_probes.empty()) {
+        for (RtMidi::Api api : usedApis()) {
+            auto probe = std::make_unique<Probe>();
+            probe->api = api;
+            m_probes.push_back(std::move(probe));
+        }
+    }
+    std::vector<Port> ports;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& probe : m_probes) {
+        const bool spaced = probe->api == RtMidi::UNIX_JACK && probe->failedAt
+                            && now - *probe->failedAt < std::chrono::milliseconds(JackRetryMs);
+        if (!probe->in && !spaced) {
+            probe->in = makePort<RtMidiIn>(probe->api, &probe->flag);
+            probe->failedAt.reset();
+            if (!probe->in)
+                probe->failedAt = now;
+        }
+        if (!probe->in)
+            continue;
+        const unsigned count = probe->in->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            const std::string name = probe->in->getPortName(i);
+            if (!name.empty() && isListened(QString::fromStdString(name)))
+                ports.push_back({int(probe->api), i, name});
+        }
+    }
+    return ports;
+}
+
+QStringList RtMidiInputPorts::names()
+{
+    QStringList out;
+    for (const Port& port : list())
+        out << QString::fromStdString(port.name);
+    return out;
+}
+
+bool RtMidiInputPorts::open(const QString& name, Receiver receive)
+{
+    const std::string wanted = name.toStdString();
+    for (const Port& port : list()) {
+        if (port.name != wanted)
+            continue;
+        auto open = std::make_unique<Open>();
+        open->name = wanted;
+        open->receive = std::move(receive);
+        open->in = makePort<RtMidiIn>(RtMidi::Api(port.api), &open->flag);
+        if (!open->in)
+            return false;
+        const std::optional<unsigned> index = findPort(*open->in, port.index, wanted);
+        if (!index)
+            return false;
+        try {
+            // System exclusive, timing and active sensing are of no use here.
+            open->in->ignoreTypes(true, true, true);
+            open->in->setCallback(
+                [](double, std::vector<unsigned char>* message, void* data) {
+                    if (!message || message->empty() || (*message)[0] < 0x80 || (*message)[0] >= 0xF0)
+                        return;
+                    quint32 packed = (*message)[0];
+                    if (message->size() > 1)
+                        packed |= quint32((*message)[1]) << 8;
+                    if (message->size() > 2)
+                        packed |= quint32((*message)[2]) << 16;
+                    static_cast<Open*>(data)->receive(packed);
+                },
+                open.get());
+            open->in->openPort(*index, kClientName);
+        } catch (const RtMidiError&) {
+            return false;
+        }
+        if (open->flag.failed || !open->in->isPortOpen())
+            return false;
+        m_open.push_back(std::move(open));
+        return true;
+    }
+    return false;
+}
+
+void RtMidiInputPorts::close(const QString& name)
+{
+    const std::string wanted = name.toStdString();
+    for (auto it = m_open.begin(); it != m_open.end(); ++it) {
+        if ((*it)->name == wanted) {
+            // A port that has gone closes without a word: its errors only set the flag.
+            (*it)->in.reset();
+            m_open.erase(it);
+            return;
+        }
+    }
+}
+
+bool RtMidiInputPorts::watch(std::function<void()> changed)
+{
+    // JACK announces nothing to the sequencer: with a JACK server the input looks now and then.
+    for (const auto& probe : m_probes)
+        if (probe->api == RtMidi::UNIX_JACK && probe->in)
+            return false;
+    m_announcements = Announcements::open(std::move(changed));
+    return m_announcements != nullptr;
 }

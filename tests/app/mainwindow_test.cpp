@@ -3,8 +3,7 @@
 #include "frminto.h"
 #include "mainwindow.h"
 #include "metronomepanel.h"
-#include "recordingsound.h"
-#include "virtualclock.h"
+#include "programrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,13 +17,7 @@
 
 namespace {
 
-struct MainWindowFixture : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
-    RecordingHelp help;
+struct MainWindowFixture : ::testing::Test, ProgramRig {
     std::unique_ptr<MainWindow> window;
 
     void create() { window = std::make_unique<MainWindow>(mm, help, QStringLiteral("/snd/")); }

@@ -1,18 +1,22 @@
+#include "fakemidiports.h"
 #include "frmcomposer.h"
+#include "midiinput.h"
 #include "funzionimm.h"
+#include "midiexport.h"
 #include "pianokeyboard.h"
-#include "recordingsound.h"
+#include "programrig.h"
 #include "staffruler.h"
-#include "virtualclock.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,13 +25,7 @@
 
 namespace {
 
-struct Composer : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
-    RecordingHelp help;
+struct Composer : ::testing::Test, ProgramRig {
     std::unique_ptr<FrmComposer> window;
 
     void SetUp() override
@@ -158,7 +156,8 @@ TEST_F(Composer, ControlsCarryTheirCaptionsAndTooltips)
         EXPECT_EQ(text(name), QString::fromUtf8(r.caption)) << r.name;
         EXPECT_EQ(find(name)->toolTip(), QString::fromUtf8(r.tip)) << r.name;
     }
-    const char* const symbols[] = {"Semibreve", "Minima", "Semiminima", "Croma", "Semicroma", "Biscroma", "Semibiscroma"};
+    const char* const symbols[] = {"Semibreve", "Minima",   "Semiminima",  "Croma",
+                                   "Semicroma", "Biscroma", "Semibiscroma"};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(find(QStringLiteral("cmdSimbNote%1").arg(i))->toolTip(), QString::fromLatin1(symbols[i]));
     const char* const attributes[] = {"Punto", "Staccato", "Legato con la nota precedente", "Terzina", "Tenuto",
@@ -534,9 +533,90 @@ TEST_F(Composer, TranspositionAcceptedAndRefused)
     click("lblIDs0");
     click("lblIDs0");
     click("lblSemitoni");
-    EXPECT_EQ(messages.texts, QStringList{"Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"});
+    EXPECT_EQ(messages.texts,
+              QStringList{"Trasposizione non riuscita !!!\r\nUna o piu note andrebbero oltre le 5 ottave"});
     EXPECT_EQ(window->model().NoteString(), "38;40;00;42;");
     EXPECT_EQ(text("lblSemitoni"), "0");
+}
+
+TEST_F(Composer, EditsDuringANoteWaitForItsEnd)
+{
+    enter({60, 62, 64});
+    sound.clear();
+    // Halfway through the first note: transpose a semitone up and take back the last event.
+    clock.at(clock.now() + 0.5, [&] {
+        click("lblIDs1");
+        click("lblSemitoni");
+        EXPECT_EQ(window->model().NoteString(), "60;62;64;") << "not before the note ends";
+        click("cmdInsPausa");
+    });
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{60, 63, 65}));
+    EXPECT_EQ(window->model().NoteString(), "61;63;65;00;");
+    const auto messages = sound.messages();
+    EXPECT_NEAR(messages[2].stamp - messages[0].stamp, 1.0, 1e-9) << "the second note keeps its time";
+}
+
+TEST_F(Composer, AMidiKeyboardChoosesTheNote)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("K")};
+    MidiInput input(ports);
+    mm.setMidiInput(&input);
+    input.start();
+    window->close();
+    window = std::make_unique<FrmComposer>(mm, help);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+
+    ports.noteOn(QStringLiteral("K"), 67, 80);
+    QApplication::processEvents();
+    EXPECT_EQ(notes(), QStringList{"on 67 80"});
+    EXPECT_TRUE(keyboard()->isKeyLit(31));
+    EXPECT_EQ(text("lblActNote"), "Sol");
+    ports.noteOff(QStringLiteral("K"), 67);
+    // Beyond the five octaves a key sounds but is not a note to write.
+    ports.noteOn(QStringLiteral("K"), 100, 64);
+    ports.noteOff(QStringLiteral("K"), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(notes(), (QStringList{"on 67 80", "off 67", "on 100 64", "off 100"}));
+    EXPECT_FALSE(keyboard()->isKeyLit(31));
+    click("cmdInsNota");
+    EXPECT_EQ(window->model().NoteString(), "67;");
+    window->close();
+    mm.setMidiInput(nullptr);
+}
+
+TEST_F(Composer, ClosingWithAMidiKeyHeldEndsItsNote)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("K")};
+    MidiInput input(ports);
+    mm.setMidiInput(&input);
+    input.start();
+    window->close();
+    window = std::make_unique<FrmComposer>(mm, help);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+
+    ports.noteOn(QStringLiteral("K"), 64, 70);
+    ports.noteOn(QStringLiteral("K"), 100, 70);
+    QApplication::processEvents();
+    ASSERT_EQ(notes(), (QStringList{"on 64 70", "on 100 70"}));
+    // The window goes while both keys are still down; the main window deletes it at once.
+    window->close();
+    window.reset();
+    EXPECT_EQ(notes(), (QStringList{"on 64 70", "on 100 70", "off 64", "off 100"}));
+    ports.noteOff(QStringLiteral("K"), 64);
+    ports.noteOff(QStringLiteral("K"), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(notes().size(), 4) << "nothing more once the window is gone";
+    window = std::make_unique<FrmComposer>(mm, help);
+    mm.setMidiInput(nullptr);
 }
 
 TEST_F(Composer, InstrumentsAndSpeed)
@@ -576,6 +656,138 @@ TEST_F(Composer, ClosingIsRefusedWhilePlaying)
     EXPECT_TRUE(window->isVisible());
     window->close();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(Composer, RangeBoxesAndHeldArrowsSetWhatPlays)
+{
+    enter({60, 62, 64, 65});
+    auto* start = find<QLineEdit>("lblNini");
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, "2");
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(window->model().Nini, 1);
+    EXPECT_TRUE(find("cmdPlay")->hasFocus());
+    auto* end = find<QLineEdit>("lblNfine");
+    end->setFocus();
+    end->selectAll();
+    QTest::keyClicks(end, "9");
+    QTest::keyClick(end, Qt::Key_Return);
+    EXPECT_EQ(text("lblNfine"), "4");
+
+    // Held for 0.35 s the end arrow steps twice, at 0.1 and 0.3 s, but keeps two events.
+    clock.at(clock.now() + 0.35, [&] { QTest::mouseRelease(find("lblid2"), Qt::LeftButton); });
+    QTest::mousePress(find("lblid2"), Qt::LeftButton);
+    EXPECT_EQ(window->model().Nfine, 2);
+    EXPECT_EQ(text("lblNfine"), "3");
+    sound.clear();
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{62, 64}));
+}
+
+TEST_F(Composer, StopDuringALongNoteLetsItFinish)
+{
+    click("cmdSimbNote0");
+    enter({60});
+    click("cmdSimbNote2");
+    enter({62, 64, 65});
+    sound.clear();
+    const double t0 = clock.now();
+    // Given a whole note sounding, an arrow pressed and released inside it changes nothing...
+    clock.at(t0 + 1.0, [&] { QTest::mousePress(find("lblid1"), Qt::LeftButton); });
+    clock.at(t0 + 1.2, [&] { QTest::mouseRelease(find("lblid1"), Qt::LeftButton); });
+    // ...Stop acts at the note's end, and an arrow held over that end steps from there.
+    clock.at(t0 + 1.5, [&] { click("cmdPlay"); });
+    clock.at(t0 + 3.5, [&] { QTest::mousePress(find("lblid1"), Qt::LeftButton); });
+    clock.at(t0 + 4.35, [&] { QTest::mouseRelease(find("lblid1"), Qt::LeftButton); });
+    click("cmdPlay");
+    EXPECT_EQ(notes(), (QStringList{"on 60 100", "off 60"}));
+    EXPECT_NEAR(sound.messages().back().time - t0, 3.97, 1e-9);
+    EXPECT_EQ(text("cmdPlay"), "Play");
+    EXPECT_EQ(text("lblNe"), "");
+    EXPECT_EQ(text("lblPnn"), "");
+    EXPECT_EQ(window->model().Nini, 2);
+    EXPECT_EQ(text("lblNini"), "3");
+}
+
+TEST_F(Composer, RipetiRepeatsAndTheCountDoubleClickTogglesCka)
+{
+    enter({60, 62});
+    QTest::mouseDClick(find("lblNt"), Qt::LeftButton);
+    EXPECT_TRUE(window->player().Cka());
+    find<QCheckBox>("chekLoop")->click();
+    EXPECT_TRUE(find("cmdPlay")->hasFocus());
+    clock.at(clock.now() + 2.5, [&] { find<QCheckBox>("chekLoop")->click(); });
+    sound.clear();
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), (QList<int>{60, 62, 60, 62}));
+    QTest::mouseDClick(find("lblNt"), Qt::LeftButton);
+    EXPECT_FALSE(window->player().Cka());
+}
+
+TEST_F(Composer, ResetDuringPlaybackWaitsForTheNoteThenStopsAndClears)
+{
+    enter({60, 62, 64});
+    sound.clear();
+    const double t0 = clock.now();
+    clock.at(t0 + 0.5, [&] { click("cmdReset"); });
+    click("cmdPlay");
+    EXPECT_EQ(noteOns(), QList<int>{60});
+    EXPECT_NEAR(clock.now() - t0, 1.0, 1e-9);
+    EXPECT_TRUE(window->model().isEmpty());
+    EXPECT_EQ(text("cmdPlay"), "Play");
+    EXPECT_FALSE(window->isPlaying());
+    EXPECT_EQ(text("lblNt"), "");
+}
+
+TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)
+{
+    enter({60});
+    sound.clear();
+    const double t0 = clock.now();
+    action("mnuPlayRitardo")->trigger();
+    ASSERT_EQ(noteOns(), QList<int>{60});
+    EXPECT_NEAR(sound.messages().front().stamp - t0, 3.0, 1e-9);
+}
+
+}
+
+namespace {
+
+TEST_F(Composer, ExportWritesTheMelodyInEitherFormatAndReportsAFailure)
+{
+    QTemporaryDir dir;
+    click(QStringLiteral("cmdSimbNote3"));
+    enter({60, 62});
+    settings.Instrument = 0;
+    messages.filesToWrite = {dir.filePath("prova"), dir.filePath("prova.musicxml"), dir.filePath("manca/x.mid")};
+    action(QStringLiteral("mnuEsportaMidi"))->trigger();
+    action(QStringLiteral("mnuEsportaMusicXml"))->trigger();
+    ASSERT_EQ(messages.fileChoosers.size(), 2);
+    EXPECT_TRUE(messages.fileChoosers[0].startsWith("Esporta MIDI|"));
+    EXPECT_TRUE(messages.fileChoosers[0].endsWith("melodia.mid|File MIDI (*.mid)"));
+    MelodyFile melody;
+    melody.NoteString = "60;62;";
+    melody.NoteRitString = window->model().NoteRitString();
+    melody.NoteAtValString = "n;n;";
+    melody.Tempo = 60;
+    melody.Instrument = 0;
+    QFile mid(dir.filePath("prova.mid"));
+    ASSERT_TRUE(mid.open(QIODevice::ReadOnly)) << "the extension is added";
+    EXPECT_EQ(mid.readAll(), MidiExport::encode(melody));
+    QFile xml(dir.filePath("prova.musicxml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<step>D</step>"));
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    action(QStringLiteral("mnuEsportaMidi"))->trigger();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], FileError{FileError::PathNotFound}.message());
+
+    // Nothing to export: no file is asked for.
+    click(QStringLiteral("cmdReset"));
+    action(QStringLiteral("mnuEsportaMusicXml"))->trigger();
+    EXPECT_EQ(messages.fileChoosers.size(), 3);
 }
 
 }

@@ -80,6 +80,7 @@ TEST(HelpViewer, LinksAndTheContentsButton)
     EXPECT_EQ(viewer.topic(), HelpTopic::Metronome);
     emit viewer.browser()->anchorClicked(QUrl(QStringLiteral("manca.html")));
     EXPECT_TRUE(viewer.browser()->toPlainText().contains("manca.html"));
+    EXPECT_TRUE(viewer.browser()->toPlainText().contains("La pagina richiesta non è disponibile"));
     viewer.findChild<QPushButton*>("cmdIndice")->click();
     EXPECT_EQ(viewer.browser()->source().fileName(), "indice.html");
 }

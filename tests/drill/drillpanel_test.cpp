@@ -1,7 +1,9 @@
 #include "costlyeventsclock.h"
 #include "drillpanel.h"
+#include "fakemidiports.h"
 #include "funzionimm.h"
 #include "grandstaff.h"
+#include "midiinput.h"
 #include "regolo.h"
 #include "recordingsound.h"
 #include "staffview.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -480,6 +483,128 @@ TEST_F(MidnightFixture, ARunAcrossMidnightShowsItsRealLength)
     clock.advance(65);
     click("Start");
     EXPECT_EQ(text("Tempoimp"), "Tempo Impiegato: 1:5 mm:ss");
+}
+
+}
+
+namespace {
+
+// A MIDI keyboard on the drill.
+struct MidiDrill : ::testing::Test {
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    RecordingMessages messages;
+    Settings settings;
+    FakeMidiPorts ports;
+    MidiInput input{ports};
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    bool wired = (mm.setMidiInput(&input), ports.present = {QStringLiteral("K")}, input.start(), true);
+    DrillPanel panel{mm};
+
+    void SetUp() override
+    {
+        panel.load(QStringLiteral("/snd/"));
+        panel.show();
+        ASSERT_TRUE(mm.MidiOpen(-1));
+    }
+    QPushButton* start() const { return panel.findChild<QPushButton*>(QStringLiteral("Start")); }
+    int shown() const { return panel.state().ShownName; }
+    // A white key named `answer`, in some octave.
+    static int keyOf(int answer, int octave = 5)
+    {
+        static const int offsets[7] = {0, 2, 4, 5, 7, 9, 11};
+        return octave * 12 + offsets[answer - 1];
+    }
+    void play(int key, int velocity = 100)
+    {
+        ports.noteOn(QStringLiteral("K"), key, velocity);
+        QCoreApplication::processEvents();
+    }
+    int waves(const char* name) const
+    {
+        int n = 0;
+        for (const auto& e : sound.events)
+            n += e.kind == SoundEvent::Wave && e.path.endsWith(QLatin1String(name));
+        return n;
+    }
+    QString box(const char* name) const { return panel.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
+};
+
+TEST_F(MidiDrill, NormalRunTakesANoteAsTheButtonOfItsNameAndABlackKeyAsWrong)
+{
+    play(keyOf(1));   // no run yet: nothing counts
+    EXPECT_EQ(panel.state().Score.WrongCount + panel.state().Score.RightCount, 0);
+
+    QTest::mouseClick(start(), Qt::LeftButton);
+    // Any octave names the note; the next note is shown as after a click.
+    play(keyOf(shown(), 2));
+    play(keyOf(shown(), 7));
+    EXPECT_EQ(panel.state().Score.RightCount, 2);
+    EXPECT_EQ(box("conta"), "2");
+    // A wrong name, a black key, and a note-on with velocity 0 (a note-off).
+    play(keyOf(shown() % 7 + 1));
+    play(61);
+    play(keyOf(shown()), 0);
+    EXPECT_EQ(panel.state().Score.WrongCount, 2);
+    EXPECT_EQ(box("er"), "2");
+    EXPECT_EQ(waves("rko.wav"), 2);
+
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("Ridate"))->text(), " Risposte date: 4");
+    play(keyOf(1));
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 4) << "after the run nothing counts";
+}
+
+TEST_F(MidiDrill, ADialogInFrontTakesTheKeys)
+{
+    QTest::mouseClick(start(), Qt::LeftButton);
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    play(keyOf(shown()));
+    play(61);
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+    dialog.close();
+    play(keyOf(shown()));
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
+}
+
+TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
+{
+    panel.setAutomaticMode();
+    int right = 0;
+    clock.at(0.5, [&] { play(keyOf(shown())); ++right; });
+    clock.at(0.7, [&] { play(61); });                       // already answered: ignored
+    clock.at(2.5, [&] { play(61); });   // a black key: wrong
+    clock.at(5.0, [&] { QTest::mouseClick(start(), Qt::LeftButton); });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.state().Score.ShownCount, 3);
+    EXPECT_EQ(panel.state().Score.RightCount, right);
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+    EXPECT_EQ(waves("rok.wav"), 1);
+    EXPECT_EQ(waves("rko.wav"), 1);
+}
+
+}
+
+namespace {
+
+TEST_F(MidiDrill, ANoteComingWithTheStopIsNotCountedInTheNextRun)
+{
+    panel.setAutomaticMode();
+    clock.at(0.5, [&] {
+        play(61);
+        QTest::mouseClick(start(), Qt::LeftButton);
+    });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+
+    clock.at(clock.now() + 0.5, [&] { QTest::mouseClick(start(), Qt::LeftButton); });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.state().Score.ShownCount, 1);
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+    EXPECT_EQ(waves("rko.wav") + waves("rok.wav"), 0);
 }
 
 }

@@ -59,6 +59,9 @@ TEST(FileErrors, BoundedReadKnowsWhyItFailed)
     EXPECT_EQ(FileErrors::readBounded(dir.path() + "/none.mel", 10, bytes, tooLarge).number, FileError::FileNotFound);
     EXPECT_EQ(FileErrors::readBounded(dir.path() + "/no/x.mel", 10, bytes, tooLarge).number, FileError::PathNotFound);
     EXPECT_EQ(FileErrors::readBounded(dir.path(), 10, bytes, tooLarge).number, FileError::PathFileAccess);
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.path() + "/zero.mel"));
+    EXPECT_EQ(FileErrors::readBounded(dir.path() + "/zero.mel", 10, bytes, tooLarge).number, FileError::PathFileAccess)
+        << "a device is not read, so it cannot hang the load";
 
     writeBytes(dir.path() + "/big", QByteArray(11, 'x'));
     EXPECT_FALSE(FileErrors::readBounded(dir.path() + "/big", 10, bytes, tooLarge));

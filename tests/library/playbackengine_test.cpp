@@ -103,6 +103,15 @@ TEST_P(Schedule, SoundsEveryEventAtItsTime)
     EXPECT_FALSE(engine.Play());
     EXPECT_EQ(view.caption, QStringLiteral("Play"));
     EXPECT_TRUE(messages.texts.isEmpty());
+
+    // The schedule that exports use is what the player sounded.
+    const PlaybackSchedule schedule = playbackSchedule(melody, c.first, c.last);
+    QStringList scheduled;
+    for (const ScheduledNote& n : schedule.notes)
+        scheduled << QStringLiteral("%1 on %2 %3").arg(n.onMs).arg(n.key).arg(n.velocity)
+                  << QStringLiteral("%1 off %2").arg(n.offMs).arg(n.key);
+    EXPECT_EQ(scheduled, c.expected);
+    EXPECT_EQ(schedule.lengthMs, qint64(c.endMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Schedule, ::testing::Values(

@@ -137,3 +137,20 @@ TEST_F(CopyDialog, NoMediumReportsAndStaysEmpty)
 }
 
 }
+
+namespace {
+
+TEST_F(CopyDialog, CopiesEverySelectedMelodyEvenBeyond256)
+{
+    for (int i = 0; i < 300; ++i)
+        writeBytes(medium + QStringLiteral("m%1.mel").arg(i), "x");
+    frmCopyFromA dialog(settings, messages, library, [this] { ++refreshes; });
+    dialog.show();
+    ASSERT_EQ(dialog.List1->count(), 300);
+    dialog.List1->selectAll();
+    QTest::mouseClick(dialog.cmdCopia, Qt::LeftButton);
+    EXPECT_EQ(QDir(library).entryList(QDir::Files).size(), 300);
+    EXPECT_EQ(refreshes, 1);
+}
+
+}

@@ -1,0 +1,67 @@
+#include "exportedmelody.h"
+
+#include "midiexport.h"
+#include "musicxmlexport.h"
+#include "pitch.h"
+#include "textformat.h"
+
+#include <QFileInfo>
+
+namespace {
+QStringList items(const QString& list)
+{
+    QStringList pieces = list.split(QLatin1Char(';'));
+    // Every item is followed by ";"; a last one without it still counts.
+    if (pieces.last().isEmpty())
+        pieces.removeLast();
+    return pieces;
+}
+}
+
+ExportedMelody::ExportedMelody(const MelodyFile& file)
+    : m_pitches(items(file.NoteString))
+    , m_durations(items(file.NoteRitString))
+    , m_attributes(items(file.NoteAtValString))
+    , m_tempo(file.Tempo)
+    , m_instrument(file.Instrument)
+{
+}
+
+std::optional<double> ExportedMelody::duration(int event) const
+{
+    return numberFromText(m_durations.value(event));
+}
+
+QString ExportedMelody::pitchName(qint16 pitch) const
+{
+    if (pitch == 0)
+        return QStringLiteral("P");
+    return pitch >= PlaybackRules::KeyLow && pitch <= PlaybackRules::KeyHigh ? chromaticName(pitch) : QString();
+}
+
+namespace MelodyExport {
+
+std::optional<Format> formatOf(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"mid" || suffix == u"midi")
+        return Format::Midi;
+    if (suffix == u"musicxml" || suffix == u"xml")
+        return Format::MusicXml;
+    return std::nullopt;
+}
+
+QByteArray encode(const MelodyFile& melody, Format format, const QString& title)
+{
+    return format == Format::Midi ? MidiExport::encode(melody) : MusicXmlExport::encode(melody, title);
+}
+
+FileError write(const MelodyFile& melody, const QString& path)
+{
+    const std::optional<Format> format = formatOf(path);
+    if (!format)
+        return FileError{FileError::BadFileName};
+    return FileErrors::writeAtomically(path, encode(melody, *format, QFileInfo(path).completeBaseName()));
+}
+
+}

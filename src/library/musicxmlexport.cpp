@@ -1,0 +1,447 @@
+#include "musicxmlexport.h"
+
+#include "exportedmelody.h"
+#include "instruments.h"
+#include "pitch.h"
+
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+using MusicXmlExport::BarDivisions;
+
+// Writes indented XML straight into bytes: a score of 32767 events has some hundred
+// thousand elements, and the names are plain ASCII known here.
+class XmlWriter {
+public:
+    explicit XmlWriter(QByteArray& out) : m_out(out) { m_out.reserve(1 << 20); }
+
+    void writeStartElement(const char* name)
+    {
+        openTag(name);
+        m_names.push_back(name);
+    }
+    void writeEmptyElement(const char* name)
+    {
+        openTag(name);
+        m_emptyPending = true;
+    }
+    void writeAttribute(const char* name, const QString& value) { writeAttribute(name, QByteArrayView(escaped(value))); }
+    // Plain ASCII with nothing to escape.
+    void writeAttribute(const char* name, const char* value) { writeAttribute(name, QByteArrayView(value)); }
+    void writeAttribute(const char* name, const QByteArray& value) { writeAttribute(name, QByteArrayView(value)); }
+    void writeAttribute(const char* name, QByteArrayView value)
+    {
+        m_out.append(' ').append(name).append("=\"").append(value).append('"');
+    }
+    void writeTextElement(const char* name, const QString& text) { writeTextElement(name, QByteArrayView(escaped(text))); }
+    void writeTextElement(const char* name, const char* text) { writeTextElement(name, QByteArrayView(text)); }
+    void writeTextElement(const char* name, const QByteArray& text) { writeTextElement(name, QByteArrayView(text)); }
+    void writeTextElement(const char* name, QByteArrayView text)
+    {
+        closePending();
+        indent();
+        m_out.append('<').append(name).append('>').append(text).append("</").append(name).append('>');
+    }
+    void writeEndElement()
+    {
+        const bool hadChildren = !closePending(true);
+        const char* name = m_names.back();
+        m_names.pop_back();
+        if (hadChildren)
+            indent();
+        m_out.append("</").append(name).append('>');
+    }
+    void writeRaw(const char* text) { m_out.append(text); }
+
+private:
+    void openTag(const char* name)
+    {
+        closePending();
+        indent();
+        m_out.append('<').append(name);
+        m_tagOpen = true;
+    }
+    // Ends a tag still open; true when it was a start tag just opened (no children yet).
+    bool closePending(bool ending = false)
+    {
+        if (!m_tagOpen)
+            return false;
+        m_tagOpen = false;
+        if (m_emptyPending) {
+            m_emptyPending = false;
+            m_out.append("/>");
+            return false;
+        }
+        m_out.append('>');
+        return ending;
+    }
+    void indent()
+    {
+        static const QByteArray spaces(64, ' ');
+        m_out.append('\n').append(QByteArrayView(spaces).first(std::min<qsizetype>(64, 2 * qsizetype(m_names.size()))));
+    }
+    static QByteArray escaped(const QString& text)
+    {
+        QByteArray bytes = text.toUtf8();
+        if (bytes.contains('&') || bytes.contains('<') || bytes.contains('>') || bytes.contains('"')) {
+            bytes.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
+        }
+        return bytes;
+    }
+
+    QByteArray& m_out;
+    std::vector<const char*> m_names;
+    bool m_tagOpen = false;
+    bool m_emptyPending = false;
+};
+using MusicXmlExport::Divisions;
+
+struct Value {
+    int divisions;
+    const char* type;
+    int dots;
+    bool triplet;
+};
+
+// Every written value, longest first.
+constexpr std::array<Value, 24> Values{{
+    {576, "whole", 1, false}, {384, "whole", 0, false}, {288, "half", 1, false}, {256, "whole", 0, true},
+    {192, "half", 0, false},  {144, "quarter", 1, false}, {128, "half", 0, true}, {96, "quarter", 0, false},
+    {72, "eighth", 1, false}, {64, "quarter", 0, true},  {48, "eighth", 0, false}, {36, "16th", 1, false},
+    {32, "eighth", 0, true},  {24, "16th", 0, false},    {18, "32nd", 1, false},  {16, "16th", 0, true},
+    {12, "32nd", 0, false},   {9, "64th", 1, false},     {8, "32nd", 0, true},    {6, "64th", 0, false},
+    {4, "64th", 0, true},     {3, "128th", 0, false},    {2, "128th", 0, true},   {1, "256th", 0, true},
+}};
+
+// A length as written values: one when one fits, else plain and dotted values while they
+// add up, triplets only for what they cannot.
+std::vector<Value> valuesOf(int length)
+{
+    for (const Value& v : Values)
+        if (v.divisions == length)
+            return {v};
+    std::vector<Value> out;
+    const bool binary = length % 3 == 0;
+    while (length > 0) {
+        for (const Value& v : Values) {
+            if (v.divisions <= length && (!binary || !v.triplet)) {
+                out.push_back(v);
+                length -= v.divisions;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+struct Spelling {
+    int number;   // 1 (C) .. 7 (B)
+    int alter;
+    int octave;
+};
+
+// As the names line spells the key: sharps only, "Do#" is C sharp.
+Spelling spellingOf(int key)
+{
+    const bool sharp = naturalNumberOfKey(key) == 0;
+    return {naturalNumberOfKey(sharp ? key - 1 : key), sharp ? 1 : 0, key / 12 - 1};
+}
+
+// The step letters, once.
+const QString& stepName(int number)
+{
+    static const std::array<QString, 7> names = [] {
+        std::array<QString, 7> n;
+        for (int i = 0; i < 7; ++i)
+            n[size_t(i)] = naturalName(i + 1, NamingStyle::Letters);
+        return n;
+    }();
+    return names[size_t(number - 1)];
+}
+
+enum class Articulation { None, Staccato, Tenuto, Accent };
+
+struct Piece {
+    bool rest;
+    int key;
+    Value value;
+    bool tieStop = false, tieStart = false;
+    Articulation articulation = Articulation::None;
+    bool tupletStart = false, tupletStop = false;
+    const char* accidental = nullptr;
+    int measure;
+};
+
+// The written octave range is 0..9.
+bool writable(int key) { return key >= 12 && key <= 127; }
+
+std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
+{
+    std::vector<Piece> pieces;
+    qint64 position = 0;
+    Articulation carried = Articulation::None;
+    EventSound sound;
+    for (int i = 0; i < melody.eventCount(); ++i) {
+        // What the player leaves out is left out here too.
+        const PlaybackRules::Step step = PlaybackRules::step(melody, i, sound);
+        if (!step.playable)
+            continue;
+        const QString letter = melody.attribute(i);
+        if (letter == u"n")
+            carried = Articulation::None;
+        else if (letter == u"s")
+            carried = Articulation::Staccato;
+        else if (letter == u"t")
+            carried = Articulation::Tenuto;
+        else if (letter == u"a")
+            carried = Articulation::Accent;
+        const bool rest = letter == u"p" || !writable(step.pitch);
+        qint64 length = std::llround(*melody.duration(i) * Divisions);
+        bool first = true;
+        while (length > 0) {
+            const qint64 room = BarDivisions - position % BarDivisions;
+            const int part = int(std::min(length, room));
+            for (const Value& v : valuesOf(part)) {
+                Piece p{rest, step.pitch, v};
+                p.measure = int(position / BarDivisions);
+                p.tieStop = !rest && !first;
+                p.articulation = first && !rest ? carried : Articulation::None;
+                if (!rest && !pieces.empty() && !first)
+                    pieces.back().tieStart = true;
+                pieces.push_back(p);
+                position += v.divisions;
+                first = false;
+            }
+            length -= part;
+        }
+    }
+    measures = int((position + BarDivisions - 1) / BarDivisions);
+    return pieces;
+}
+
+// Brackets for runs of triplets, three of the first one's value at most.
+void markTuplets(std::vector<Piece>& pieces)
+{
+    for (size_t i = 0; i < pieces.size();) {
+        if (!pieces[i].value.triplet) {
+            ++i;
+            continue;
+        }
+        const int full = 3 * pieces[i].value.divisions;
+        const int measure = pieces[i].measure;
+        int sum = 0;
+        size_t j = i;
+        while (j < pieces.size() && pieces[j].value.triplet && pieces[j].measure == measure && sum < full)
+            sum += pieces[j++].value.divisions;
+        pieces[i].tupletStart = true;
+        pieces[j - 1].tupletStop = true;
+        i = j;
+    }
+}
+
+// An accidental wherever the sharp or its absence differs from what the bar has had.
+void markAccidentals(std::vector<Piece>& pieces)
+{
+    // The alteration each written line or space has had in the bar: octave × 7 + step.
+    std::array<int, 11 * 7> state{};
+    int measure = -1;
+    for (Piece& p : pieces) {
+        if (p.measure != measure) {
+            state.fill(0);
+            measure = p.measure;
+        }
+        if (p.rest)
+            continue;
+        const Spelling s = spellingOf(p.key);
+        int& alter = state[size_t(s.octave * 7 + s.number - 1)];
+        if (alter != s.alter && !p.tieStop)
+            p.accidental = s.alter ? "sharp" : "natural";
+        alter = s.alter;
+    }
+}
+
+void writeNote(XmlWriter& x, const Piece& p)
+{
+    x.writeStartElement("note");
+    if (p.rest) {
+        x.writeEmptyElement("rest");
+    } else {
+        const Spelling s = spellingOf(p.key);
+        x.writeStartElement("pitch");
+        x.writeTextElement("step", stepName(s.number));
+        if (s.alter)
+            x.writeTextElement("alter", QByteArray::number(s.alter));
+        x.writeTextElement("octave", QByteArray::number(s.octave));
+        x.writeEndElement();
+    }
+    x.writeTextElement("duration", QByteArray::number(p.value.divisions));
+    const auto tie = [&x](const char* name, bool stop, bool start) {
+        for (const auto& [on, type] : {std::pair{stop, "stop"}, std::pair{start, "start"}}) {
+            if (on) {
+                x.writeEmptyElement(name);
+                x.writeAttribute("type", type);
+            }
+        }
+    };
+    tie("tie", p.tieStop, p.tieStart);
+    x.writeTextElement("voice", "1");
+    x.writeTextElement("type", p.value.type);
+    for (int d = 0; d < p.value.dots; ++d)
+        x.writeEmptyElement("dot");
+    if (p.accidental)
+        x.writeTextElement("accidental", p.accidental);
+    if (p.value.triplet) {
+        x.writeStartElement("time-modification");
+        x.writeTextElement("actual-notes", "3");
+        x.writeTextElement("normal-notes", "2");
+        x.writeEndElement();
+    }
+    const bool notations = p.tieStop || p.tieStart || p.tupletStart || p.tupletStop
+                           || p.articulation != Articulation::None;
+    if (notations) {
+        x.writeStartElement("notations");
+        tie("tied", p.tieStop, p.tieStart);
+        if (p.tupletStart) {
+            x.writeEmptyElement("tuplet");
+            x.writeAttribute("type", "start");
+            x.writeAttribute("bracket", "yes");
+        }
+        if (p.tupletStop) {
+            x.writeEmptyElement("tuplet");
+            x.writeAttribute("type", "stop");
+        }
+        if (p.articulation != Articulation::None) {
+            x.writeStartElement("articulations");
+            x.writeEmptyElement(p.articulation == Articulation::Staccato ? "staccato"
+                                : p.articulation == Articulation::Tenuto ? "tenuto"
+                                                                         : "accent");
+            x.writeEndElement();
+        }
+        x.writeEndElement();
+    }
+    x.writeEndElement();
+}
+
+void writeFirstAttributes(XmlWriter& x, bool bass, int tempo)
+{
+    x.writeStartElement("attributes");
+    x.writeTextElement("divisions", QByteArray::number(Divisions));
+    x.writeStartElement("key");
+    x.writeTextElement("fifths", "0");
+    x.writeEndElement();
+    x.writeStartElement("time");
+    x.writeTextElement("beats", "4");
+    x.writeTextElement("beat-type", "4");
+    x.writeEndElement();
+    x.writeStartElement("clef");
+    x.writeTextElement("sign", bass ? "F" : "G");
+    x.writeTextElement("line", bass ? "4" : "2");
+    x.writeEndElement();
+    x.writeEndElement();
+
+    x.writeStartElement("direction");
+    x.writeAttribute("placement", "above");
+    x.writeStartElement("direction-type");
+    x.writeStartElement("metronome");
+    x.writeTextElement("beat-unit", "quarter");
+    x.writeTextElement("per-minute", QByteArray::number(tempo));
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEmptyElement("sound");
+    x.writeAttribute("tempo", QByteArray::number(tempo));
+    x.writeEndElement();
+}
+
+}
+
+namespace MusicXmlExport {
+
+QByteArray encode(const MelodyFile& file, const QString& title)
+{
+    const ExportedMelody melody(file);
+    int measures = 0;
+    std::vector<Piece> pieces = piecesOf(melody, measures);
+    markTuplets(pieces);
+    markAccidentals(pieces);
+
+    // The bass clef when the notes lie below middle C on average.
+    qint64 sum = 0, notes = 0;
+    for (const Piece& p : pieces)
+        if (!p.rest && !p.tieStop)
+            sum += p.key, ++notes;
+    const bool bass = notes > 0 && sum < 60 * notes;
+
+    QByteArray out;
+    XmlWriter x(out);
+    x.writeRaw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+               "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+               "\"http://www.musicxml.org/dtds/partwise.dtd\">");
+    x.writeStartElement("score-partwise");
+    x.writeAttribute("version", "4.0");
+    if (!title.isEmpty()) {
+        x.writeStartElement("work");
+        x.writeTextElement("work-title", title);
+        x.writeEndElement();
+    }
+    x.writeStartElement("identification");
+    x.writeStartElement("encoding");
+    x.writeTextElement("software", "Pentaro");
+    x.writeEndElement();
+    x.writeEndElement();
+
+    const qint32 program = std::clamp(melody.instrument(), 0, 127);
+    const QString instrument = InstrumentName(program);
+    x.writeStartElement("part-list");
+    x.writeStartElement("score-part");
+    x.writeAttribute("id", "P1");
+    x.writeTextElement("part-name", instrument);
+    x.writeStartElement("score-instrument");
+    x.writeAttribute("id", "P1-I1");
+    x.writeTextElement("instrument-name", instrument);
+    x.writeEndElement();
+    x.writeStartElement("midi-instrument");
+    x.writeAttribute("id", "P1-I1");
+    x.writeTextElement("midi-channel", "1");
+    x.writeTextElement("midi-program", QByteArray::number(program + 1));
+    x.writeEndElement();
+    x.writeEndElement();
+    x.writeEndElement();
+
+    x.writeStartElement("part");
+    x.writeAttribute("id", "P1");
+    size_t next = 0;
+    for (int m = 0; m < std::max(1, measures); ++m) {
+        x.writeStartElement("measure");
+        x.writeAttribute("number", QByteArray::number(m + 1));
+        if (m == 0)
+            writeFirstAttributes(x, bass, melody.tempo());
+        if (pieces.empty()) {
+            x.writeStartElement("note");
+            x.writeEmptyElement("rest");
+            x.writeAttribute("measure", "yes");
+            x.writeTextElement("duration", QByteArray::number(BarDivisions));
+            x.writeTextElement("voice", "1");
+            x.writeEndElement();
+        }
+        for (; next < pieces.size() && pieces[next].measure == m; ++next)
+            writeNote(x, pieces[next]);
+        if (m == std::max(1, measures) - 1) {
+            x.writeStartElement("barline");
+            x.writeAttribute("location", "right");
+            x.writeTextElement("bar-style", "light-heavy");
+            x.writeEndElement();
+        }
+        x.writeEndElement();
+    }
+    x.writeEndElement();
+    x.writeEndElement();
+    out.append('\n');
+    return out;
+}
+
+}

@@ -1,0 +1,449 @@
+#include "exportedmelody.h"
+#include "instruments.h"
+#include "midiexport.h"
+#include "musicxmlexport.h"
+#include "playbackengine.h"
+
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+MelodyFile melody(const char* notes, const char* durations, const char* attributes, int tempo = 60,
+                  qint32 instrument = 16)
+{
+    MelodyFile m;
+    m.NoteString = QString::fromLatin1(notes);
+    m.NoteRitString = QString::fromLatin1(durations);
+    m.NoteAtValString = QString::fromLatin1(attributes);
+    m.Tempo = tempo;
+    m.Instrument = instrument;
+    return m;
+}
+
+// The file-format examples, the model's example, and one with every attribute, dots,
+// triplets, sharps, rests, ties across barlines, a sixty-fourth and its dot.
+std::vector<MelodyFile> examples()
+{
+    return {
+        melody("60;62;64;", "1;1;1;", "n;n;n;", 90, 16),
+        melody("60;62;64;00;65;", "1;1;0,5;0,5;2;", "n;n;s;p;t;", 60, 0),
+        melody("60;62;00;64;", "1;0,5;0,5;2;", "n;s;p;n;", 120, 40),
+        melody("61;63;66;68;70;00;72;73;74;75;76;77;79;81;83;84;95;36;",
+               "1;1,5;0,5;0,333333333333333;0,333333333333333;0,333333333333333;3;2;0,25;0,125;0,0625;0,09375;"
+               "0,1875;0,375;0,75;6;4;5;",
+               "a;s;t;n;n;n;p;t;s;a;n;n;t;s;a;n;n;t;", 73, 73),
+    };
+}
+
+// ---- a small standard MIDI file reader ----
+
+struct MidiNote {
+    qint64 onTick, offTick;
+    int key, velocity;
+};
+struct MidiRead {
+    int format = -1, tracks = 0, division = 0;
+    quint32 usPerQuarter = 0;
+    int program = -1, programChannel = -1;
+    QByteArray trackName;
+    std::vector<MidiNote> notes;
+    std::vector<qint64> trackEnds;
+    bool ok = false;
+};
+
+MidiRead readMidi(const QByteArray& file)
+{
+    MidiRead r;
+    const auto u8 = [&file](qsizetype i) { return quint8(file[i]); };
+    const auto be32 = [&](qsizetype i) { return quint32(u8(i) << 24 | u8(i + 1) << 16 | u8(i + 2) << 8 | u8(i + 3)); };
+    if (file.size() < 14 || file.left(4) != "MThd" || be32(4) != 6)
+        return r;
+    r.format = u8(8) << 8 | u8(9);
+    r.tracks = u8(10) << 8 | u8(11);
+    r.division = u8(12) << 8 | u8(13);
+    qsizetype at = 14;
+    std::map<int, std::vector<std::pair<qint64, int>>> open;  // key -> (tick, velocity)
+    for (int t = 0; t < r.tracks; ++t) {
+        if (at + 8 > file.size() || file.mid(at, 4) != "MTrk")
+            return r;
+        const qsizetype end = at + 8 + be32(at + 4);
+        at += 8;
+        qint64 tick = 0;
+        quint8 status = 0;
+        bool ended = false;
+        const auto variable = [&]() {
+            quint32 v = 0;
+            quint8 b;
+            do {
+                b = u8(at++);
+                v = v << 7 | (b & 0x7F);
+            } while (b & 0x80);
+            return v;
+        };
+        while (at < end && !ended) {
+            tick += variable();
+            if (u8(at) & 0x80)
+                status = u8(at++);
+            if (status == 0xFF) {
+                const quint8 type = u8(at++);
+                const quint32 length = variable();
+                const QByteArray data = file.mid(at, length);
+                at += length;
+                if (type == 0x51)
+                    r.usPerQuarter = quint32(quint8(data[0]) << 16 | quint8(data[1]) << 8 | quint8(data[2]));
+                if (type == 0x03)
+                    r.trackName = data;
+                if (type == 0x2F) {
+                    ended = true;
+                    r.trackEnds.push_back(tick);
+                }
+            } else if ((status & 0xF0) == 0xC0) {
+                r.program = u8(at++);
+                r.programChannel = status & 0x0F;
+            } else if ((status & 0xF0) == 0x90 || (status & 0xF0) == 0x80) {
+                const int key = u8(at++), velocity = u8(at++);
+                EXPECT_EQ(status & 0x0F, 0) << "channel 1 only";
+                if ((status & 0xF0) == 0x90 && velocity > 0) {
+                    open[key].push_back({tick, velocity});
+                } else if (!open[key].empty()) {
+                    r.notes.push_back({open[key].front().first, tick, key, open[key].front().second});
+                    open[key].erase(open[key].begin());
+                }
+            } else {
+                return r;
+            }
+        }
+        if (!ended || at != end)
+            return r;
+    }
+    std::sort(r.notes.begin(), r.notes.end(), [](const MidiNote& a, const MidiNote& b) { return a.onTick < b.onTick; });
+    r.ok = at == file.size();
+    return r;
+}
+
+class Export : public ::testing::TestWithParam<MelodyFile> {};
+
+TEST_P(Export, MidiFileReadsBackAsThePlaybackSchedule)
+{
+    const MelodyFile& m = GetParam();
+    const MidiRead r = readMidi(MidiExport::encode(m));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.format, 1);
+    EXPECT_EQ(r.tracks, 2);
+    EXPECT_EQ(r.division, 480);
+    EXPECT_EQ(r.usPerQuarter, quint32(std::lround(60e6 / m.Tempo)));
+    EXPECT_EQ(r.program, m.Instrument);
+    EXPECT_EQ(r.programChannel, 0);
+
+    const ExportedMelody events(m);
+    const PlaybackSchedule schedule = playbackSchedule(events, 0, events.eventCount() - 1);
+    ASSERT_EQ(r.notes.size(), schedule.notes.size());
+    // Back to milliseconds: each time within half a tick of what the player sounds.
+    const double msPerTick = r.usPerQuarter / 1000.0 / r.division;
+    for (size_t i = 0; i < r.notes.size(); ++i) {
+        const MidiNote& got = r.notes[i];
+        const ScheduledNote& want = schedule.notes[i];
+        EXPECT_EQ(got.key, want.key) << i;
+        EXPECT_EQ(got.velocity, want.velocity) << i;
+        EXPECT_NEAR(got.onTick * msPerTick, double(want.onMs), msPerTick / 2 + 1e-9) << i;
+        EXPECT_NEAR(got.offTick * msPerTick, double(want.offMs), msPerTick / 2 + 1e-9) << i;
+        EXPECT_GT(got.offTick, got.onTick) << i;
+    }
+    for (const qint64 end : r.trackEnds)
+        EXPECT_NEAR(end * msPerTick, double(schedule.lengthMs), msPerTick / 2 + 1e-9);
+}
+
+TEST(MidiExportTimes, FileExampleAtTempo90)
+{
+    // Tempo 90: T = 666 ms a quarter, 636 ms sounding, 30 ms gaps; 480 ticks = 666,667 ms.
+    const MidiRead r = readMidi(MidiExport::encode(melody("60;62;64;", "1;1;1;", "n;n;n;", 90, 16)));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.usPerQuarter, 666667u);
+    EXPECT_EQ(QString::fromLatin1(r.trackName), InstrumentName(16));
+    ASSERT_EQ(r.notes.size(), 3u);
+    const qint64 on[] = {0, std::llround(666 * 480 / 666.667), std::llround(1332 * 480 / 666.667)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.notes[size_t(i)].key, 60 + 2 * i);
+        EXPECT_EQ(r.notes[size_t(i)].velocity, 100);
+        EXPECT_EQ(r.notes[size_t(i)].onTick, on[i]);
+    }
+    EXPECT_EQ(r.notes[0].offTick, std::llround(636 * 480 / 666.667));
+}
+
+// ---- MusicXML ----
+
+// MusicXML 4.0's sequences, for the elements the export writes.
+const std::map<QString, QStringList>& childOrder()
+{
+    static const std::map<QString, QStringList> order{
+        {"score-partwise", {"work", "movement-number", "movement-title", "identification", "defaults", "credit",
+                            "part-list", "part"}},
+        {"score-part", {"identification", "part-link", "part-name", "part-name-display", "part-abbreviation",
+                        "part-abbreviation-display", "group", "score-instrument", "player", "midi-device",
+                        "midi-instrument"}},
+        {"midi-instrument", {"midi-channel", "midi-name", "midi-bank", "midi-program", "midi-unpitched", "volume"}},
+        {"attributes", {"footnote", "level", "divisions", "key", "time", "staves", "part-symbol", "instruments",
+                        "clef", "staff-details", "transpose"}},
+        {"time", {"beats", "beat-type"}},
+        {"clef", {"sign", "line", "clef-octave-change"}},
+        {"pitch", {"step", "alter", "octave"}},
+        {"note", {"grace", "cue", "chord", "pitch", "unpitched", "rest", "duration", "tie", "instrument",
+                  "footnote", "level", "voice", "type", "dot", "accidental", "time-modification", "stem",
+                  "notehead", "notehead-text", "staff", "beam", "notations", "lyric", "play", "listen"}},
+        {"time-modification", {"actual-notes", "normal-notes", "normal-type", "normal-dot"}},
+        {"direction", {"direction-type", "offset", "footnote", "level", "voice", "staff", "sound", "listening"}},
+        {"metronome", {"beat-unit", "beat-unit-dot", "per-minute"}},
+        {"barline", {"bar-style", "footnote", "level", "wavy-line", "segno", "coda", "fermata", "ending", "repeat"}},
+    };
+    return order;
+}
+
+struct XmlNote {
+    int key = 0;  // 0: a rest
+    int duration = 0;
+    QString type, articulation, accidental;
+    int dots = 0;
+    bool triplet = false, tieStart = false, tieStop = false, tiedStart = false, tiedStop = false;
+    int measure = 0;
+};
+struct XmlRead {
+    QString version, partName, clefSign, perMinute, soundTempo, midiProgram;
+    int divisions = 0;
+    std::vector<XmlNote> notes;
+    std::vector<int> measureLengths;
+    QStringList orderFaults;
+    QString error;
+};
+
+XmlRead readXml(const QByteArray& bytes)
+{
+    XmlRead r;
+    QXmlStreamReader x(bytes);
+    std::vector<QString> path;
+    std::vector<int> lastIndex;  // position in its parent's order of the last child seen
+    XmlNote note;
+    std::map<QString, int> steps{{"C", 0}, {"D", 2}, {"E", 4}, {"F", 5}, {"G", 7}, {"A", 9}, {"B", 11}};
+    int step = 0, alter = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            const QString name = x.name().toString();
+            if (!path.empty()) {
+                const auto it = childOrder().find(path.back());
+                if (it != childOrder().end()) {
+                    const int index = int(it->second.indexOf(name));
+                    if (index < 0 || index < lastIndex.back())
+                        r.orderFaults << path.back() + "/" + name;
+                    lastIndex.back() = std::max(lastIndex.back(), index);
+                }
+            }
+            path.push_back(name);
+            lastIndex.push_back(-1);
+            if (name == u"score-partwise")
+                r.version = x.attributes().value("version").toString();
+            else if (name == u"measure")
+                r.measureLengths.push_back(0);
+            else if (name == u"note")
+                note = XmlNote{}, note.measure = int(r.measureLengths.size());
+            else if (name == u"tie")
+                (x.attributes().value("type") == u"start" ? note.tieStart : note.tieStop) = true;
+            else if (name == u"tied")
+                (x.attributes().value("type") == u"start" ? note.tiedStart : note.tiedStop) = true;
+            else if (name == u"dot")
+                ++note.dots;
+            else if (name == u"time-modification")
+                note.triplet = true;
+            else if (name == u"staccato" || name == u"tenuto" || name == u"accent")
+                note.articulation = name;
+            else if (name == u"sound" && x.attributes().hasAttribute("tempo"))
+                r.soundTempo = x.attributes().value("tempo").toString();
+            else if (name == u"pitch")
+                alter = 0;
+        } else if (x.isCharacters() && !x.isWhitespace() && !path.empty()) {
+            const QString& at = path.back();
+            const QString text = x.text().toString();
+            if (at == u"part-name") r.partName = text;
+            else if (at == u"midi-program") r.midiProgram = text;
+            else if (at == u"divisions") r.divisions = text.toInt();
+            else if (at == u"sign") r.clefSign = text;
+            else if (at == u"per-minute") r.perMinute = text;
+            else if (at == u"step") step = steps[text];
+            else if (at == u"alter") alter = text.toInt();
+            else if (at == u"octave") note.key = (text.toInt() + 1) * 12 + step + alter;
+            else if (at == u"duration" && path.size() >= 2 && path[path.size() - 2] == u"note") note.duration = text.toInt();
+            else if (at == u"type") note.type = text;
+            else if (at == u"accidental") note.accidental = text;
+            else if (at == u"actual-notes" && text != u"3") r.orderFaults << "actual-notes " + text;
+            else if (at == u"normal-notes" && text != u"2") r.orderFaults << "normal-notes " + text;
+        } else if (x.isEndElement()) {
+            if (x.name() == u"note") {
+                r.notes.push_back(note);
+                r.measureLengths.back() += note.duration;
+            }
+            path.pop_back();
+            lastIndex.pop_back();
+        }
+    }
+    if (x.hasError())
+        r.error = x.errorString();
+    return r;
+}
+
+struct WrittenEvent {
+    int key;
+    int duration;
+    QString articulation;
+};
+
+// Tied notes joined again into the events they came from.
+std::vector<WrittenEvent> joinTies(const XmlRead& r)
+{
+    std::vector<WrittenEvent> out;
+    for (const XmlNote& n : r.notes) {
+        if (n.tieStop && !out.empty() && out.back().key == n.key)
+            out.back().duration += n.duration;
+        else if (n.key == 0 && !out.empty() && out.back().key == 0 && out.back().articulation == u"rest-run")
+            out.back().duration += n.duration;
+        else
+            out.push_back({n.key, n.duration, n.key == 0 ? QStringLiteral("rest-run") : n.articulation});
+    }
+    return out;
+}
+
+TEST_P(Export, MusicXmlIsWellFormedInOrderAndReadsBackToTheMelody)
+{
+    const MelodyFile& m = GetParam();
+    const QByteArray bytes = MusicXmlExport::encode(m, QStringLiteral("Prova"));
+    ASSERT_TRUE(bytes.startsWith("<?xml"));
+    EXPECT_TRUE(bytes.contains("MusicXML 4.0 Partwise"));
+    const XmlRead r = readXml(bytes);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_TRUE(r.orderFaults.isEmpty()) << r.orderFaults.join(", ").toStdString();
+    EXPECT_EQ(r.version, "4.0");
+    EXPECT_EQ(r.partName, InstrumentName(m.Instrument));
+    EXPECT_EQ(r.midiProgram, QString::number(m.Instrument + 1));
+    EXPECT_EQ(r.perMinute, QString::number(m.Tempo));
+    EXPECT_EQ(r.soundTempo, QString::number(m.Tempo));
+    EXPECT_EQ(r.divisions, MusicXmlExport::Divisions);
+
+    // Every bar full but the last; ties and their notations agree.
+    for (size_t i = 0; i + 1 < r.measureLengths.size(); ++i)
+        EXPECT_EQ(r.measureLengths[i], MusicXmlExport::BarDivisions) << "bar " << i + 1;
+    ASSERT_FALSE(r.measureLengths.empty());
+    EXPECT_LE(r.measureLengths.back(), MusicXmlExport::BarDivisions);
+    for (const XmlNote& n : r.notes) {
+        EXPECT_EQ(n.tieStart, n.tiedStart);
+        EXPECT_EQ(n.tieStop, n.tiedStop);
+        EXPECT_FALSE(n.type.isEmpty());
+    }
+
+    // The events, from the melody's own lists.
+    const ExportedMelody events(m);
+    std::vector<WrittenEvent> want;
+    for (int i = 0; i < events.eventCount(); ++i) {
+        const int key = events.attribute(i) == u"p" ? 0 : events.pitchItem(i).toInt();
+        const int duration = int(std::lround(*events.duration(i) * MusicXmlExport::Divisions));
+        const QString letter = events.attribute(i);
+        const QString articulation = key == 0 ? QStringLiteral("rest-run")
+                                     : letter == u"s" ? QStringLiteral("staccato")
+                                     : letter == u"t" ? QStringLiteral("tenuto")
+                                     : letter == u"a" ? QStringLiteral("accent")
+                                                      : QString();
+        if (key == 0 && !want.empty() && want.back().key == 0)
+            want.back().duration += duration;
+        else
+            want.push_back({key, duration, articulation});
+    }
+    const std::vector<WrittenEvent> got = joinTies(r);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].key, want[i].key) << i;
+        EXPECT_EQ(got[i].duration, want[i].duration) << i;
+        EXPECT_EQ(got[i].articulation, want[i].articulation) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Melodies, Export, ::testing::ValuesIn(examples()));
+
+TEST(MusicXmlExportValues, DotsTripletsSharpsAndTiesAreWrittenAsAScoreShowsThem)
+{
+    const XmlRead r = readXml(MusicXmlExport::encode(examples()[3]));
+    ASSERT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(r.clefSign, "G");
+    const auto n = [&r](size_t i) { return r.notes.at(i); };
+    // C#4 accented quarter, sharp shown; D#4 dotted quarter staccato.
+    EXPECT_EQ(n(0).key, 61);
+    EXPECT_EQ(n(0).accidental, "sharp");
+    EXPECT_EQ(n(0).type, "quarter");
+    EXPECT_EQ(n(0).articulation, "accent");
+    EXPECT_EQ(n(1).type, "quarter");
+    EXPECT_EQ(n(1).dots, 1);
+    EXPECT_EQ(n(1).articulation, "staccato");
+    // Three triplet eighths in time-modification 3:2 end the first bar.
+    for (size_t i = 3; i < 6; ++i) {
+        EXPECT_TRUE(n(i).triplet) << i;
+        EXPECT_EQ(n(i).type, "eighth") << i;
+        EXPECT_EQ(n(i).duration, 32) << i;
+        EXPECT_EQ(n(i).measure, 1) << i;
+    }
+    // The dotted half rest opens the second bar.
+    EXPECT_EQ(n(6).key, 0);
+    EXPECT_EQ(n(6).dots, 1);
+    EXPECT_EQ(n(6).measure, 2);
+    // A sixty-fourth and a dotted one.
+    bool sixtyFourth = false, dottedSixtyFourth = false;
+    for (const XmlNote& note : r.notes) {
+        sixtyFourth |= note.type == u"64th" && note.dots == 0 && note.key == 76;
+        dottedSixtyFourth |= note.type == u"64th" && note.dots == 1 && note.key == 77;
+    }
+    EXPECT_TRUE(sixtyFourth);
+    EXPECT_TRUE(dottedSixtyFourth);
+    // The last event, five quarters, is tied across a barline.
+    EXPECT_TRUE(r.notes.back().tieStop);
+    EXPECT_EQ(r.notes.back().key, 36);
+}
+
+TEST(MusicXmlExportValues, LowMelodyTakesTheBassClefAndAccidentalsFollowTheBar)
+{
+    // C#3, C3 in one bar: the second needs a natural; C#3 again in the next bar a sharp.
+    const XmlRead r = readXml(MusicXmlExport::encode(melody("49;48;49;49;", "1;3;1;1;", "n;n;n;n;")));
+    EXPECT_EQ(r.clefSign, "F");
+    ASSERT_EQ(r.notes.size(), 4u);
+    EXPECT_EQ(r.notes[0].accidental, "sharp");
+    EXPECT_EQ(r.notes[1].accidental, "natural");
+    EXPECT_EQ(r.notes[1].type, "half");
+    EXPECT_EQ(r.notes[1].dots, 1);
+    EXPECT_EQ(r.notes[2].accidental, "sharp");
+    EXPECT_EQ(r.notes[3].accidental, "");
+}
+
+TEST(MusicXmlExportValues, EmptyMelodyIsOneBarOfRest)
+{
+    const XmlRead r = readXml(MusicXmlExport::encode(melody("", "", "")));
+    ASSERT_TRUE(r.error.isEmpty());
+    ASSERT_EQ(r.measureLengths.size(), 1u);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].key, 0);
+}
+
+TEST(MelodyExportFiles, ExtensionChoosesTheFormatAndTheFileIsWrittenWhole)
+{
+    QTemporaryDir dir;
+    const MelodyFile m = examples()[0];
+    EXPECT_EQ(MelodyExport::formatOf("a.MID"), MelodyExport::Format::Midi);
+    EXPECT_EQ(MelodyExport::formatOf("a.musicxml"), MelodyExport::Format::MusicXml);
+    EXPECT_EQ(MelodyExport::formatOf("a.txt"), std::nullopt);
+    EXPECT_FALSE(MelodyExport::write(m, dir.filePath("m.mid")));
+    QFile written(dir.filePath("m.mid"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), MidiExport::encode(m));
+    EXPECT_EQ(MelodyExport::write(m, dir.filePath("missing/m.musicxml")).number, FileError::PathNotFound);
+}
+
+}
