@@ -1,10 +1,10 @@
 #!/bin/sh
-# Builds the tests that run the built-in synthesizer's threads with ThreadSanitizer and
-# runs them. A race report fails the run.
+# Builds the tests that run the built-in synthesizer's and the MIDI input's threads with
+# ThreadSanitizer and runs them. A race report fails the run.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-tests="synth_tests playback_tests"
+tests="synth_tests playback_tests music_tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENTARO_TSAN=ON -DPENTARO_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-tsan --target $tests
