@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <QTranslator>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     // The answer buttons are told apart by colour; Fusion paints button colours everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     useProgramLocale();
+    const std::unique_ptr<QTranslator> toolkitTexts = italianToolkitTexts();
+    if (toolkitTexts)
+        QApplication::installTranslator(toolkitTexts.get());
 
     SystemClock clock;
     QtMessageService messages;

@@ -55,6 +55,9 @@ public:
 
     // A source the program listens to: not its own ports, not the echo port.
     static bool isListened(const QString& name);
+    // Asking for a JACK server that is not there costs milliseconds: looking again for
+    // one is spaced out this much.
+    static constexpr int JackRetryMs = 30000;
 
 private:
     struct Probe;
