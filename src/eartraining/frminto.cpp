@@ -373,10 +373,10 @@ QWidget* FrmInto::buildChordPanel()
     for (QWidget* w : {static_cast<QWidget*>(modoVt), static_cast<QWidget*>(m_lblVt)})
         w->setMinimumSize(40, 26);
     grid->setColumnMinimumWidth(4, 6);
-    grid->addWidget(m_comdRacStart, 0, 5, 2, 1);
-    grid->addWidget(m_cmdRes, 0, 6, 2, 1);
-    grid->addWidget(modoVt, 0, 7, 2, 1);
-    grid->addWidget(m_lblVt, 0, 8, 2, 1);
+    grid->addWidget(modoVt, 0, 5, 2, 1);
+    grid->addWidget(m_lblVt, 0, 6, 2, 1);
+    grid->addWidget(m_comdRacStart, 0, 7, 2, 1);
+    grid->addWidget(m_cmdRes, 0, 8, 2, 1);
     connect(m_comdRacStart, &QPushButton::clicked, this, [this] { act([this] { m_chord.startStop(); }); });
     connect(m_cmdRes, &QPushButton::clicked, this, [this] { act([this] { m_chord.newRange(); }); });
     for (ClickLabel* l : {modoVt, m_lblVt})
