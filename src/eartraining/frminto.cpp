@@ -100,6 +100,8 @@ QPushButton* button(const QString& text, const QString& name, const QColor& colo
     auto* b = named(new QPushButton(text, parent), name);
     setBackgroundColour(b, colour);
     b->setMinimumHeight(30);
+    // Enter is pressed by the key it names, never by a button that merely has the focus.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -217,6 +219,8 @@ void FrmInto::build()
     promptRow->addLayout(score);
 
     m_img2 = new PianoKeyboard(this);
+    // The keyboard holds the focus at opening, so a stray space or Enter presses no button.
+    m_img2->setFocusPolicy(Qt::StrongFocus);
     m_img2->setMinimumSize(930, m_img2->heightForWidth(930));
     connect(m_img2, &PianoKeyboard::pressed, this, [this](int k) { m_img2->setKeyLit(k, true); });
     connect(m_img2, &PianoKeyboard::released, this, [this](int k) { m_img2->setKeyLit(k, false); });
@@ -225,6 +229,7 @@ void FrmInto::build()
     connect(m_lblPerc, &ClickLabel::doubleClicked, this, [this] { m_pc.nextOctave(); });
 
     m_intoStart = button(QStringLiteral("Start"), QStringLiteral("IntoStart"), EarColours::kStart, this);
+    m_intoStart->setAutoDefault(true);  // it takes the focus once the reference is chosen
     m_cmdReimposta = button(QStringLiteral("Reimposta"), QStringLiteral("cmdReimposta"), kReimposta, this);
     m_cmdEsci = button(QStringLiteral("Chiudi"), QStringLiteral("cmdEsci"), kEsci, this);
     auto* label6 = clickLabel(QStringLiteral("Modo"), QStringLiteral("Label6"), this);
@@ -397,6 +402,7 @@ QWidget* FrmInto::buildInstrumentPanel()
     m_lblInstr = plainLabel(QStringLiteral("16"), QStringLiteral("lblInstr"), m_fr1);
     m_lblInstr->setMinimumWidth(190);
     auto* ok = named(new QPushButton(QStringLiteral("Ok"), m_fr1), QStringLiteral("cmdOk"));
+    ok->setAutoDefault(false);
     grid->addWidget(m_lblInstr, 0, 0);
     grid->addWidget(m_instrS, 1, 0);
     grid->addWidget(ok, 0, 1, 2, 1);
@@ -482,6 +488,7 @@ void FrmInto::opening()
     m_pc.KeyboardBase = 48;
     m_keys.setActive(true);
     sync();
+    m_img2->setFocus();
 }
 
 bool FrmInto::closingRefused() const
