@@ -320,6 +320,19 @@ TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(WindowFixture, HelpKeyWorksDuringASequence)
+{
+    open(5, true);
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    click("lblModo");
+    const double t0 = clock.now();
+    clock.at(t0 + 0.5, [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_F1); });
+    click("LblSemi7");
+    EXPECT_EQ(help.topics, std::vector<int>{5});
+}
+
 TEST_F(WindowFixture, ClicksHeldBackKeepTheirOrder)
 {
     // Only the unison, played melodically: every question is a sequence of 1.8 s.
