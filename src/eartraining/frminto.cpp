@@ -100,7 +100,7 @@ QPushButton* button(const QString& text, const QString& name, const QColor& colo
     auto* b = named(new QPushButton(text, parent), name);
     setBackgroundColour(b, colour);
     b->setMinimumHeight(30);
-    // Enter is pressed by the key it names, never by a button that merely has the focus.
+    // Enter, beside the keys that play the top notes, presses no button of this window but Start.
     b->setAutoDefault(false);
     return b;
 }
