@@ -183,8 +183,25 @@ void FrmComposer::buildControls()
     // The fastest tempo at the top.
     m_slider1->setRange(MelodyModel::TempoMin, MelodyModel::TempoMax);
     m_slider1->setInvertedAppearance(true);
-    m_slider1->setInvertedControls(true);
+    // A scroll bar turns its wheel round by default; with the top at the maximum the wheel
+    // turned up already plays faster.
+    m_slider1->setInvertedControls(false);
+    m_slider1->setFocusPolicy(Qt::NoFocus);
     m_slider1->setValue(MelodyModel::TempoInitial);
+    // An inverted bar keeps its arrows and page clicks stepping the unturned way, away from
+    // the thumb: turn them round so the thumb follows the click.
+    connect(m_slider1, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+        case QAbstractSlider::SliderSingleStepSub:
+        case QAbstractSlider::SliderPageStepAdd:
+        case QAbstractSlider::SliderPageStepSub:
+            m_slider1->setSliderPosition(2 * m_slider1->value() - m_slider1->sliderPosition());
+            break;
+        default:
+            break;
+        }
+    });
     place(m_slider1, 5865, 210, 225, 735);
     connect(m_slider1, &QScrollBar::valueChanged, this, &FrmComposer::tempoChanged);
     connect(m_slider1, &QScrollBar::sliderReleased, this, [this] { m_cmdPlay->setFocus(); });

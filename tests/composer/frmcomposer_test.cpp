@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -610,6 +611,24 @@ TEST_F(Composer, InstrumentsAndSpeed)
     find<QScrollBar>("Slider1")->setValue(120);
     EXPECT_EQ(window->model().Tempo, 120);
     EXPECT_EQ(text("Velocità"), "120");
+}
+
+TEST_F(Composer, TheSpeedBarIsFastestAtTheTopAndMovesWhereItIsClicked)
+{
+    auto* bar = find<QScrollBar>("Slider1");
+    const int x = bar->width() / 2;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, 2));   // the arrow at the top
+    EXPECT_EQ(int(window->model().Tempo), 61);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() - 3));
+    EXPECT_EQ(int(window->model().Tempo), 60);
+    // At 60 the thumb sits low: a click high in the groove pages it up, towards the click.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 4));
+    EXPECT_EQ(int(window->model().Tempo), 60 + bar->pageStep());
+    QWheelEvent up(QPointF(x, 20), bar->mapToGlobal(QPointF(x, 20)), {}, QPoint(0, 120), Qt::NoButton, {},
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &up);
+    EXPECT_GT(int(window->model().Tempo), 60 + bar->pageStep()) << "the wheel turned up plays faster";
+    EXPECT_EQ(text("Velocità"), QString::number(int(window->model().Tempo)));
 }
 
 TEST_F(Composer, ClosingIsRefusedWhilePlaying)
