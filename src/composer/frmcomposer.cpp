@@ -738,6 +738,7 @@ void FrmComposer::resetMelody()
     }
     m_img2->repaint();
     m_heldNotes.clear();
+    m_steppedKey = -1;
     m_cmdInsNota->setEnabled(true);
     m_cmdInsPausa->setEnabled(true);
     m_cmdCanc->setEnabled(true);
@@ -1063,16 +1064,14 @@ void FrmComposer::KeyStep(int code)
             LastKeyIndex = 24;
         if (LastKeyIndex <= 0)
             return;
-        keyPressed(LastKeyIndex - 1);
-        --LastKeyIndex;
+        stepToKey(LastKeyIndex - 1);
         return;
     case 117:
         if (LastKeyIndex == 70)
             LastKeyIndex = 23;
         if (LastKeyIndex >= 59)
             return;
-        keyPressed(LastKeyIndex + 1);
-        ++LastKeyIndex;
+        stepToKey(LastKeyIndex + 1);
         return;
     case 118:
         m_cmdSimbNote[size_t((m_entry.SelectedSymbol + 6) % 7)]->click();
@@ -1088,10 +1087,32 @@ void FrmComposer::KeyStep(int code)
     }
 }
 
+void FrmComposer::stepToKey(int key)
+{
+    // A held step key walks along the keyboard, each key letting go of the one before, so
+    // the auto-repeat leaves no note sounding behind it.
+    releaseSteppedKey();
+    keyPressed(key);
+    LastKeyIndex = qint16(key);
+    m_steppedKey = key;
+}
+
+void FrmComposer::releaseSteppedKey()
+{
+    if (m_steppedKey < 0)
+        return;
+    HighlightKey(m_steppedKey, false);
+    m_mm.NoteOff(1, qint16(36 + m_steppedKey));
+    m_steppedKey = -1;
+}
+
 void FrmComposer::KeyStepRelease(int code)
 {
     if ((code != 116 && code != 117) || LastKeyIndex < 0 || LastKeyIndex > 59)
         return;
+    if (m_steppedKey != LastKeyIndex)
+        releaseSteppedKey();
+    m_steppedKey = -1;
     keyReleased(LastKeyIndex);
 }
 

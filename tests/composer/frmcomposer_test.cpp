@@ -349,11 +349,18 @@ TEST_F(Composer, FunctionKeysStepTheKeyboardAndTheSymbols)
     key(Qt::Key_F6, true, true);
     key(Qt::Key_F6, true, true);
     EXPECT_EQ(window->LastKeyIndex, 26);
+    EXPECT_TRUE(keyboard()->isKeyLit(26));
     key(Qt::Key_F6, false);
-    // Each step started its note; only the key reached last is released.
-    EXPECT_EQ(notes(), (QStringList{"on 60 90", "on 61 90", "on 62 90", "off 62"}));
-    EXPECT_TRUE(keyboard()->isKeyLit(25));
-    EXPECT_FALSE(keyboard()->isKeyLit(26));
+    // Each step starts its note and lets go of the one before: nothing is left sounding.
+    EXPECT_EQ(notes(), (QStringList{"on 60 90", "off 60", "on 61 90", "off 61", "on 62 90", "off 62"}));
+    for (int k : {24, 25, 26})
+        EXPECT_FALSE(keyboard()->isKeyLit(k)) << k;
+    // The same for the left arrow's key held down, stepping once per press.
+    sound.clear();
+    key(Qt::Key_F5, true);
+    key(Qt::Key_F5, true, true);
+    key(Qt::Key_F5, false);
+    EXPECT_EQ(notes(), (QStringList{"on 61 90", "off 61", "on 60 90", "off 60"}));
 
     window->LastKeyIndex = 59;
     tap(Qt::Key_F6);
