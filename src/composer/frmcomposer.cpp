@@ -630,6 +630,9 @@ bool FrmComposer::eventFilter(QObject* watched, QEvent* event)
                            || physical == PhysicalKey::Up || physical == PhysicalKey::Down;
         if (arrow && !qobject_cast<QLineEdit*>(watched))
             return true;
+        // Nor do the piano keys pick items of a list box by their first letter ("t", "3"...).
+        if (qobject_cast<QComboBox*>(watched) && PhysicalKeys::pianoOffset(physical) >= 0)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

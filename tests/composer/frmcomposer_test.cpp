@@ -486,6 +486,27 @@ TEST_F(Composer, EditingPanelWalkThrough)
     EXPECT_FALSE(find("cmdModifica0")->isEnabled());
 }
 
+TEST_F(Composer, ComputerKeysPlayButLeaveTheEditingListsAlone)
+{
+    enter({60, 62});
+    click("lblStep1");
+    // T, 3 and 2 are piano keys, and also what items of these lists begin with.
+    const struct {
+        const char* list;
+        char key;
+        int note;
+    } rows[] = {{"cmbAttributi", 't', 67}, {"cmbPer", '3', 63}, {"cmbDurata", '2', 61}};
+    for (const auto& r : rows) {
+        auto* box = find<QComboBox>(QString::fromLatin1(r.list));
+        box->setFocus();
+        const QString before = box->currentText();
+        sound.clear();
+        QTest::keyClick(box, r.key);
+        EXPECT_EQ(box->currentText(), before) << r.list;
+        EXPECT_EQ(noteOns(), QList<int>{r.note}) << r.list;
+    }
+}
+
 TEST_F(Composer, CancAndResetAndTheAnomalousCursor)
 {
     enter({60, 62});
