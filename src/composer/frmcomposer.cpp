@@ -780,7 +780,9 @@ void FrmComposer::stepClicked(bool forward)
     m_cmdCanc->setEnabled(false);
     m_chekLoop->setChecked(false);
     m_player.PlayRange(m_model.IndiceNotaPP, m_model.IndiceNotaPP);
-    m_lblNe->setText(QString::number(m_model.IndiceNotaPP + 1));
+    // A reset or a range box handled at the note's end has left step mode meanwhile.
+    if (m_model.StepMode)
+        m_lblNe->setText(QString::number(m_model.IndiceNotaPP + 1));
 }
 
 void FrmComposer::modifyClicked()

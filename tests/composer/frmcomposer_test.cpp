@@ -757,6 +757,18 @@ TEST_F(Composer, ResetDuringPlaybackWaitsForTheNoteThenStopsAndClears)
     EXPECT_EQ(text("lblNt"), "");
 }
 
+TEST_F(Composer, ResetClickedWhileASteppedNoteSoundsClearsTheLabels)
+{
+    click("cmdSimbNote0");
+    enter({60, 62});
+    clock.at(clock.now() + 1.0, [&] { click("cmdReset"); });
+    click("lblStep1");
+    EXPECT_TRUE(window->model().isEmpty());
+    EXPECT_FALSE(find("frmModifica")->isVisible());
+    for (const char* label : {"lblNe", "lblPnn", "lblNt"})
+        EXPECT_EQ(text(QString::fromLatin1(label)), "") << label;
+}
+
 TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)
 {
     enter({60});
