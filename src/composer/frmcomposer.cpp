@@ -93,7 +93,12 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, con
     bindHelpKey(*this, m_help, HelpTopic::Composer);
 }
 
-FrmComposer::~FrmComposer() = default;
+FrmComposer::~FrmComposer()
+{
+    // However the window went, no MIDI keyboard note outlives it.
+    for (const int key : m_midiHeld)
+        m_mm.NoteOff(1, qint16(key));
+}
 
 void FrmComposer::place(QWidget* w, int x, int y, int width, int height)
 {
@@ -586,6 +591,9 @@ void FrmComposer::closeEvent(QCloseEvent* event)
     StopPolling = true;
     m_keys.setActive(false);
     releaseHeldKeys();
+    // The MIDI keyboard's note-offs would find the window gone.
+    while (!m_midiHeld.empty())
+        midiNoteOff(*m_midiHeld.begin());
     event->accept();
 }
 

@@ -336,6 +336,8 @@ void DrillPanel::RunAutomatic()
 {
     Clock& clock = m_mm.clock();
     m_keys.setActive(true);
+    // A note that came in with the last run's stop belongs to that run.
+    m_midiAnswer = -1;
     m_state.NoteShownAt = clock.now();
     while (m_state.DrillRunning) {
         Mostranota();

@@ -618,6 +618,36 @@ TEST_F(Composer, AMidiKeyboardChoosesTheNote)
     mm.setMidiInput(nullptr);
 }
 
+TEST_F(Composer, ClosingWithAMidiKeyHeldEndsItsNote)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("K")};
+    MidiInput input(ports);
+    mm.setMidiInput(&input);
+    input.start();
+    window->close();
+    window = std::make_unique<FrmComposer>(mm, help);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+
+    ports.noteOn(QStringLiteral("K"), 64, 70);
+    ports.noteOn(QStringLiteral("K"), 100, 70);
+    QApplication::processEvents();
+    ASSERT_EQ(notes(), (QStringList{"on 64 70", "on 100 70"}));
+    // The window goes while both keys are still down; the main window deletes it at once.
+    window->close();
+    window.reset();
+    EXPECT_EQ(notes(), (QStringList{"on 64 70", "on 100 70", "off 64", "off 100"}));
+    ports.noteOff(QStringLiteral("K"), 64);
+    ports.noteOff(QStringLiteral("K"), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(notes().size(), 4) << "nothing more once the window is gone";
+    window = std::make_unique<FrmComposer>(mm, help);
+    mm.setMidiInput(nullptr);
+}
+
 TEST_F(Composer, InstrumentsAndSpeed)
 {
     action("mnuPiano")->trigger();

@@ -551,3 +551,24 @@ TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
 }
 
 }
+
+namespace {
+
+TEST_F(MidiDrill, ANoteComingWithTheStopIsNotCountedInTheNextRun)
+{
+    panel.setAutomaticMode();
+    clock.at(0.5, [&] {
+        play(61);
+        QTest::mouseClick(start(), Qt::LeftButton);
+    });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+
+    clock.at(clock.now() + 0.5, [&] { QTest::mouseClick(start(), Qt::LeftButton); });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.state().Score.ShownCount, 1);
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+    EXPECT_EQ(waves("rko.wav") + waves("rok.wav"), 0);
+}
+
+}
