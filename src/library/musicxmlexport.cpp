@@ -255,11 +255,12 @@ void markAccidentals(std::vector<Piece>& pieces)
             state.fill(0);
             measure = p.measure;
         }
-        if (p.rest)
+        // A tie carries the accidental to its own note only, not to the bar it reaches.
+        if (p.rest || p.tieStop)
             continue;
         const Spelling s = spellingOf(p.key);
         int& alter = state[size_t(s.octave * 7 + s.number - 1)];
-        if (alter != s.alter && !p.tieStop)
+        if (alter != s.alter)
             p.accidental = s.alter ? "sharp" : "natural";
         alter = s.alter;
     }

@@ -423,6 +423,19 @@ TEST(MusicXmlExportValues, LowMelodyTakesTheBassClefAndAccidentalsFollowTheBar)
     EXPECT_EQ(r.notes[3].accidental, "");
 }
 
+TEST(MusicXmlExportValues, ATieCarriesItsSharpOnlyToTheTiedNote)
+{
+    // C#3 tied into the second bar, then C#3 again there: the tied note shows nothing,
+    // the new one its sharp.
+    const XmlRead r = readXml(MusicXmlExport::encode(melody("49;49;", "5;1;", "n;n;")));
+    ASSERT_EQ(r.notes.size(), 3u);
+    EXPECT_EQ(r.notes[0].accidental, "sharp");
+    EXPECT_TRUE(r.notes[1].tieStop);
+    EXPECT_EQ(r.notes[1].measure, 2);
+    EXPECT_EQ(r.notes[1].accidental, "");
+    EXPECT_EQ(r.notes[2].accidental, "sharp");
+}
+
 TEST(MusicXmlExportValues, EmptyMelodyIsOneBarOfRest)
 {
     const XmlRead r = readXml(MusicXmlExport::encode(melody("", "", "")));
