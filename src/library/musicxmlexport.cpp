@@ -224,7 +224,16 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
     return pieces;
 }
 
-// Brackets for runs of triplets, three of the first one's value at most.
+// Three of one triplet value: what a bracket marked 3 holds (a quarter and an eighth of a
+// triplet make one too).
+bool fullTriplet(int divisions)
+{
+    const int third = divisions / 3;
+    return divisions % 3 == 0 && third > 0 && third <= 256 && (third & (third - 1)) == 0;
+}
+
+// Brackets for runs of triplets, each closed as soon as it holds a whole triplet, at most
+// three of the first one's value.
 void markTuplets(std::vector<Piece>& pieces)
 {
     for (size_t i = 0; i < pieces.size();) {
@@ -236,8 +245,11 @@ void markTuplets(std::vector<Piece>& pieces)
         const int measure = pieces[i].measure;
         int sum = 0;
         size_t j = i;
-        while (j < pieces.size() && pieces[j].value.triplet && pieces[j].measure == measure && sum < full)
+        while (j < pieces.size() && pieces[j].value.triplet && pieces[j].measure == measure && sum < full) {
             sum += pieces[j++].value.divisions;
+            if (fullTriplet(sum))
+                break;
+        }
         pieces[i].tupletStart = true;
         pieces[j - 1].tupletStop = true;
         i = j;
