@@ -204,7 +204,14 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
         qint64 length = std::llround(*melody.duration(i) * Divisions);
         bool first = true;
         while (length > 0) {
-            const qint64 room = BarDivisions - position % BarDivisions;
+            const qint64 inBar = position % BarDivisions;
+            qint64 room = BarDivisions - inBar;
+            // A rest shows the beats: from an off-beat it reaches the next beat, from a later
+            // beat than the first the middle of the bar.
+            if (rest && inBar % Divisions != 0)
+                room = Divisions - inBar % Divisions;
+            else if (rest && inBar != 0 && inBar < BarDivisions / 2)
+                room = BarDivisions / 2 - inBar;
             const int part = int(std::min(length, room));
             for (const Value& v : valuesOf(part)) {
                 Piece p{rest, step.pitch, v};

@@ -461,6 +461,25 @@ TEST(MusicXmlExportValues, EachBeatOfTripletsHasItsOwnBracket)
     EXPECT_TRUE(q.notes[2].tupletStop);
 }
 
+TEST(MusicXmlExportValues, RestsShowTheBeatsAndTheMiddleOfTheBar)
+{
+    const auto rests = [](const XmlRead& r) {
+        std::vector<int> out;
+        for (const XmlNote& n : r.notes)
+            if (n.key == 0)
+                out.push_back(n.duration);
+        return out;
+    };
+    // A half rest on the second beat is two quarter rests.
+    EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("60;00;62;", "1;2;1;", "n;p;n;")))),
+              (std::vector<int>{96, 96}));
+    // From an off-beat: to the beat, to the middle, then the second half.
+    EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("60;00;", "0,5;3,5;", "n;p;")))),
+              (std::vector<int>{48, 96, 192}));
+    // From the first beat a rest may reach past the middle.
+    EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("00;60;", "3;1;", "p;n;")))), (std::vector<int>{288}));
+}
+
 TEST(MusicXmlExportValues, EmptyMelodyIsOneBarOfRest)
 {
     const XmlRead r = readXml(MusicXmlExport::encode(melody("", "", "")));
