@@ -5,6 +5,7 @@
 #include "helpsystem.h"
 #include "mainwindow.h"
 #include "messageservice.h"
+#include "programicon.h"
 #include "midiinput.h"
 #include "rtmididevices.h"
 #include "settings.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <QTranslator>
 #include <QStyleFactory>
 
 int main(int argc, char** argv)
@@ -33,9 +35,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pentaro"));
     QApplication::setOrganizationName(QStringLiteral("Pentaro"));
+    QApplication::setWindowIcon(programIcon());
     // The answer buttons are told apart by colour; Fusion paints button colours everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     useProgramLocale();
+    const std::unique_ptr<QTranslator> toolkitTexts = italianToolkitTexts();
+    if (toolkitTexts)
+        QApplication::installTranslator(toolkitTexts.get());
 
     SystemClock clock;
     QtMessageService messages;

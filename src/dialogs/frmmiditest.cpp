@@ -152,6 +152,8 @@ void FrmMidiTest::activation()
         add(id, devices.name(id));
 
     m_lstMidiDev->setEnabled(m_lstMidiDev->count() > 0);
+    // With the focus the list would mark its first entry as if it had been chosen.
+    m_cmdTest->setFocus();
     if (m_lstMidiDev->count() == 0) {
         m_lblDevID->setText(QStringLiteral("Dev. ID: nessun dispositivo"));
         return;
@@ -186,7 +188,8 @@ void FrmMidiTest::deviceChosen(QListWidgetItem* item)
     const int id = item->data(kDeviceIdRole).toInt();
     m_lblDevID->setText(deviceIdText(id));
     m_mm.MidiOpen(id);
-    m_mm.ProgramChange(m_instrS->value());
+    // The bar's value, unless another window chose an instrument past the bar's end.
+    m_mm.ProgramChange(m_mm.settings().Instrument);
 }
 
 void FrmMidiTest::instrumentChanged(int value)

@@ -358,6 +358,12 @@ QWidget* FrmInto::buildChordPanel()
     m_comdRacStart = button(QStringLiteral("Start"), QStringLiteral("ComdRacStart"), EarColours::kStart, m_frmRacc);
     m_cmdRes = button(QStringLiteral("Reim"), QStringLiteral("cmdRes"), kReimposta, m_frmRacc);
     m_cmdRes->setToolTip(QStringLiteral("Reimposta intervallo"));
+    // They come and go with the drill's state; the controls beside them stay where they are.
+    for (QPushButton* b : {m_comdRacStart, m_cmdRes}) {
+        QSizePolicy keep = b->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(keep);
+    }
     auto* modoVt = clickLabel(QStringLiteral("Modo"), QStringLiteral("lblModoVt"), m_frmRacc);
     modoVt->setToolTip(QStringLiteral("Clicca per cambiare modo"));
     setBackgroundColour(modoVt, EarColours::kStart);
@@ -597,14 +603,20 @@ template <typename Action> void FrmInto::act(Action&& action)
 
 void FrmInto::replayDeferred()
 {
-    std::vector<Deferred> deferred = std::move(m_deferred);
-    m_deferred.clear();
-    for (Deferred& d : deferred) {
+    // A replayed click may play a sequence of its own; what arrives meanwhile joins the
+    // end of the queue, behind the clicks made before it.
+    if (m_replaying)
+        return;
+    m_replaying = true;
+    while (!m_deferred.empty()) {
+        Deferred d = std::move(m_deferred.front());
+        m_deferred.pop_front();
         if (d.midiKey >= 0)
             keyClicked(d.midiKey);
         else if (d.target)
             QCoreApplication::sendEvent(d.target, d.event.get());
     }
+    m_replaying = false;
     if (m_closePending) {
         m_closePending = false;
         close();

@@ -11,8 +11,8 @@
 #include <QPointer>
 
 #include <array>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class ClickLabel;
 class FunzioniMM;
@@ -123,8 +123,9 @@ private:
         std::unique_ptr<QEvent> event;
         int midiKey = -1;   // a MIDI keyboard's click on this key index instead
     };
-    std::vector<Deferred> m_deferred;
+    std::deque<Deferred> m_deferred;
     bool m_busy = false;
+    bool m_replaying = false;
     bool m_closePending = false;
     bool m_closing = false;
 };

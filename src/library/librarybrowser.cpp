@@ -95,6 +95,11 @@ QString LibraryBrowser::forbiddenCharacters()
     return QStringLiteral(",.-;:|\\/!%&()='^+*°§<>");
 }
 
+bool LibraryBrowser::isMelodyName(const QString& name)
+{
+    return MelodyFormat::isPlainName(name) && !isFolderEntry(name);
+}
+
 QStringList LibraryBrowser::melodyNames(const QString& folder, FileError& error)
 {
     QStringList names;
@@ -240,7 +245,7 @@ bool LibraryBrowser::rename(const QString& entry)
         m_messages.askText(QStringLiteral("Rinominare"), QStringLiteral("Rinomina melodia"), entry).trimmed();
     if (answer.isEmpty())
         return false;
-    if (holdsAnyOf(answer, forbiddenCharacters())) {
+    if (holdsAnyOf(answer, forbiddenCharacters()) || !isMelodyName(answer)) {
         m_messages.inform(QStringLiteral("Nome non valido !!!"));
         return false;
     }

@@ -17,7 +17,7 @@ std::optional<QString> MelodyStore::SalvaMelodia(const QString& name, const Melo
 {
     if (name.isEmpty())
         return std::nullopt;
-    if (!MelodyFormat::isPlainName(name)) {
+    if (!LibraryBrowser::isMelodyName(name)) {
         m_messages.inform(MelodyFormat::invalidNameMessage());
         return std::nullopt;
     }
@@ -47,8 +47,9 @@ std::optional<QString> MelodyStore::saveAs(const MelodyFile& melody, const QStri
         Nf.clear();
         return std::nullopt;
     }
-    // A name is a file name: one that reaches outside the folder is refused and not kept.
-    if (!MelodyFormat::isPlainName(name)) {
+    // A name is a file name: one that reaches outside the folder, or that the list would show
+    // as a folder, is refused and not kept.
+    if (!LibraryBrowser::isMelodyName(name)) {
         m_messages.inform(MelodyFormat::invalidNameMessage());
         return std::nullopt;
     }
@@ -68,7 +69,7 @@ bool MelodyStore::saveToMedia(const MelodyFile& melody)
         const QString name = m_messages.askText(QStringLiteral("Nome melodia"), QStringLiteral("Nome File")).trimmed();
         if (name.isEmpty())
             return false;
-        if (!MelodyFormat::isPlainName(name)) {
+        if (!LibraryBrowser::isMelodyName(name)) {
             m_messages.inform(MelodyFormat::invalidNameMessage());
             return false;
         }

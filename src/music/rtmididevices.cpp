@@ -219,11 +219,16 @@ void RtMidiDevices::refresh()
         const unsigned ports = probe->out->getPortCount();
         for (unsigned i = 0; i < ports; ++i) {
             const std::string name = probe->out->getPortName(i);
-            if (!name.empty())
+            if (!name.empty() && isListed(QString::fromStdString(name)))
                 m_ports.push_back({int(probe->api), i, name});
         }
     }
     m_listed = true;
+}
+
+bool RtMidiDevices::isListed(const QString& name)
+{
+    return !name.startsWith(QString::fromStdString(kClientName));
 }
 
 int RtMidiDevices::count()

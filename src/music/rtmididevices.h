@@ -22,6 +22,10 @@ public:
     QString name(int deviceId) override;
     std::unique_ptr<MidiOutput> open(int deviceId, int& error) override;
 
+    // A port offered as an output: not the program's own input ports, or what it plays
+    // would come back to it as if from a keyboard.
+    static bool isListed(const QString& name);
+
 private:
     struct Port {
         int api;

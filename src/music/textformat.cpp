@@ -1,5 +1,8 @@
 #include "textformat.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <cmath>
 
 QLocale programLocale(const QLocale& system)
@@ -12,6 +15,14 @@ QLocale programLocale(const QLocale& system)
 void useProgramLocale()
 {
     QLocale::setDefault(programLocale(QLocale::system()));
+}
+
+std::unique_ptr<QTranslator> italianToolkitTexts()
+{
+    auto texts = std::make_unique<QTranslator>();
+    if (!texts->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return nullptr;
+    return texts;
 }
 
 QString percentText(double ratio, const QLocale& locale)

@@ -113,6 +113,18 @@ TEST_F(MidiTestFixture, ListsTheBuiltInSynthesizerFirstThenEveryReadablePortAndO
     EXPECT_TRUE(dialog->isVisible()) << "and does not close the dialog";
 }
 
+TEST_F(MidiTestFixture, TheFirstEntryIsNotMarkedWhenTheDialogComesUp)
+{
+    devices.ports = {QStringLiteral("USB Keyboard")};
+    auto dialog = open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // A list with the focus marks its first entry as current, which reads as chosen.
+    EXPECT_EQ(list(dialog.get())->currentRow(), -1);
+    EXPECT_TRUE(list(dialog.get())->selectedItems().isEmpty());
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: -1");
+}
+
 TEST_F(MidiTestFixture, APortThatCannotBeOpenedIsReportedAndTheDialogGoesOn)
 {
     devices.ports = {QStringLiteral("Occupata")};
@@ -156,6 +168,12 @@ TEST_F(MidiTestFixture, ReopeningListsPortsPluggedInMeanwhileAndKeepsTheInstrume
     devices.ports = {QStringLiteral("Nuova porta")};
     dialog->show();
     EXPECT_EQ(entries(dialog.get()), (QStringList{"-1=Sintetizzatore interno", "0=Nuova porta"}));
+
+    sound.clear();
+    click(dialog.get(), 1);
+    ASSERT_FALSE(sound.events.empty());
+    EXPECT_EQ(sound.events.back().message, 0x7FC0u) << "the device chosen gets the program's instrument, not the bar's end";
+    EXPECT_EQ(settings.Instrument, 127);
 }
 
 TEST_F(MidiTestFixture, NoDeviceAtAll)

@@ -211,6 +211,26 @@ TEST_F(WindowFixture, ChordDrillFromOpeningToStop)
     EXPECT_FALSE(window->chordDrill().ChordTypeExcluded[2]);
 }
 
+TEST_F(WindowFixture, ChordPanelControlsStayPutWhenItsButtonsAppear)
+{
+    open(7, false, true);
+    auto placeOf = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return child(name)->mapTo(window.get(), QPoint(0, 0));
+    };
+    const QPoint vt = placeOf("lblVt");
+    const QPoint modo = placeOf("lblModoVt");
+    clickKey(12);
+    clickKey(14);
+    ASSERT_TRUE(shown("ComdRacStart"));
+    EXPECT_EQ(placeOf("lblVt"), vt) << "Start appearing moves nothing under the mouse";
+    click("ComdRacStart");
+    click("ComdRacStart");
+    ASSERT_TRUE(shown("cmdRes"));
+    EXPECT_EQ(placeOf("lblVt"), vt);
+    EXPECT_EQ(placeOf("lblModoVt"), modo);
+}
+
 TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
 {
     open();
@@ -241,6 +261,64 @@ TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
     EXPECT_EQ(wrongDuring, "1");
     EXPECT_EQ(text("txtResatte"), "1");
     EXPECT_EQ(text("txtRerrate"), "2");
+}
+
+TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
+{
+    // An example interval played melodically while the drill is stopped: the window
+    // closes once the notes have sounded, not in the middle.
+    open(5, true);
+    click("lblModo");
+    ASSERT_EQ(text("lblModo"), "/");
+    sound.clear();
+    const double t0 = clock.now();
+    bool visibleMeanwhile = false;
+    clock.at(t0 + 0.5, [&] { window->close(); });
+    clock.at(t0 + 1.0, [&] { visibleMeanwhile = window->isVisible(); });
+    click("LblSemi7");
+    EXPECT_TRUE(visibleMeanwhile);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(settings.RequestIntervalDrill);
+    const std::vector<Sent> expected = {off(t0, 0), off(t0, 0), on(t0, 60), off(t0 + 0.7, 60), on(t0 + 0.8, 67),
+                                        off(t0 + 1.5, 67)};
+    const std::vector<Sent> got = sent();
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(std::vector<Sent>(got.begin(), got.begin() + long(expected.size())), expected);
+
+    // A question of the running note drill: the request is refused once the notes are over.
+    open(3);
+    clickKey(10);
+    clickKey(14);
+    clickKey(12);
+    click("lblMod");
+    click("IntoStart");
+    const double t1 = clock.now();
+    clock.at(t1 + 0.5, [&] { window->close(); });
+    clickKey(settings.CurrentNote);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text("txtResatte"), "1");
+    click("IntoStart");
+    click("cmdEsci");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, ClicksHeldBackKeepTheirOrder)
+{
+    // Only the unison, played melodically: every question is a sequence of 1.8 s.
+    open(5, true);
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    click("lblModo");
+    const double t0 = clock.now();
+    // During the first interval: a right answer, then Stop. The right answer plays the
+    // next interval, during which another "0" is clicked: it comes after the Stop, so it
+    // is an example, not a second answer.
+    clock.at(t0 + 0.5, [&] { click("LblSemi0"); });
+    clock.at(t0 + 0.6, [&] { click("CmdIntStart"); });
+    clock.at(t0 + 2.5, [&] { click("LblSemi0"); });
+    click("CmdIntStart");
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(child<QPushButton>("CmdIntStart")->text(), "Start");
+    EXPECT_TRUE(window->keyboard()->isKeyLit(24)) << "the last click played an example";
 }
 
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)

@@ -129,7 +129,8 @@ TEST_F(Library, RenameMelodies)
     EXPECT_EQ(messages.texts.last(), "E' già presente una melodia dal nome: Scala");
     messages.answers << "Canto";
     EXPECT_FALSE(browser.rename("Canto")) << "its own name too";
-    for (const char* bad : {"a.b", "a-b", "../x", "x|y"}) {
+    // "»" first would list the melody as a folder, out of reach of "Play" and "Elimina".
+    for (const char* bad : {"a.b", "a-b", "../x", "x|y", "» Canti", "»x"}) {
         messages.answers << bad;
         EXPECT_FALSE(browser.rename("Canto")) << bad;
         EXPECT_EQ(messages.texts.last(), "Nome non valido !!!");

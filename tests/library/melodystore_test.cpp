@@ -76,6 +76,26 @@ TEST_F(Store, NamesThatReachOutsideTheLibraryAreRefused)
     EXPECT_EQ(messages.texts.size(), 4) << "a cancelled name shows nothing";
 }
 
+TEST_F(Store, NamesTheListWouldShowAsAFolderAreRefused)
+{
+    for (const char* bad : {"» Canti", " »x"}) {
+        messages.answers << bad;
+        EXPECT_FALSE(store.saveAs(tune(), QString())) << bad;
+        EXPECT_EQ(messages.texts.last(), "Nome non valido !!!");
+        EXPECT_TRUE(store.Nf.isEmpty());
+        const QString stick = dir.path() + "/chiavetta/";
+        QDir().mkpath(stick);
+        settings.RemovableFolder = stick;
+        messages.answers << bad;
+        EXPECT_FALSE(store.saveToMedia(tune())) << bad;
+        EXPECT_EQ(messages.texts.last(), "Nome non valido !!!");
+        EXPECT_TRUE(QDir(stick).isEmpty());
+    }
+    EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{});
+    messages.answers << "Canto » due";
+    EXPECT_TRUE(store.saveAs(tune(), QString())) << "the mark inside a name is harmless";
+}
+
 TEST_F(Store, ASaveThatFailsIsReported)
 {
     store.Nf = "Canto";

@@ -1,6 +1,12 @@
 #include "pitch.h"
 #include "textformat.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +63,22 @@ TEST(PercentText, UsesTheLocaleSeparator)
     EXPECT_EQ(percentText(2.0 / 3.0, QLocale(QLocale::Italian)), "66,67%");
     EXPECT_EQ(percentText(1.0, QLocale(QLocale::Italian)), "100,00%");
     EXPECT_EQ(percentText(0.0, QLocale(QLocale::Italian)), "0,00%");
+}
+
+TEST(ToolkitTexts, QuestionsAndCancelReadItalian)
+{
+    const std::unique_ptr<QTranslator> texts = italianToolkitTexts();
+    ASSERT_TRUE(texts) << "Qt's Italian translations (qt6-translations-l10n) are missing";
+    QCoreApplication::installTranslator(texts.get());
+    QMessageBox question(QMessageBox::Question, "Pentaro", "Eliminare il file: Canto ?", QMessageBox::Yes | QMessageBox::No);
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    const QString yes = question.button(QMessageBox::Yes)->text();
+    const QString no = question.button(QMessageBox::No)->text();
+    const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+    QCoreApplication::removeTranslator(texts.get());
+    EXPECT_EQ(yes, "&Sì");
+    EXPECT_EQ(no, "&No");
+    EXPECT_EQ(cancel, "Annulla");
 }
 
 }
