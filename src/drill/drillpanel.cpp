@@ -253,8 +253,12 @@ void DrillPanel::Mostranota()
 
 void DrillPanel::SoundShownNote()
 {
-    if (m_state.NoteSound)
-        m_mm.PlayTrainingKey(qint16(StaffPosition::midiKey(m_state.I)));
+    const qint16 key = qint16(StaffPosition::midiKey(m_state.I));
+    // An automatic note belongs to its deadline, however late the loop woke for it.
+    if (m_state.NoteSound && m_state.Mode == DrillMode::Automatico && m_state.DrillRunning)
+        m_mm.PlayTrainingKeyAt(key, m_state.NoteShownAt);
+    else if (m_state.NoteSound)
+        m_mm.PlayTrainingKey(key);
     else
         m_mm.PlayWaveNoDefault(m_state.SoundFolder + QStringLiteral("rok.wav"));
 }

@@ -1,3 +1,4 @@
+#include "costlyeventsclock.h"
 #include "drillpanel.h"
 #include "fakemidiports.h"
 #include "funzionimm.h"
@@ -434,6 +435,41 @@ TEST_F(DrillFixture, SpeedChangeAppliesFromTheCurrentNote)
         if (m.data2() == 100)
             onsets.push_back(m.time);
     EXPECT_EQ(onsets, (std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0}));
+}
+
+// A machine that wakes each wait 4 ms after its deadline.
+struct LateWakeFixture : ::testing::Test {
+    VirtualClock inner;
+    CostlyEventsClock clock{inner};
+    RecordingSound sound{inner};
+    RecordingMessages messages;
+    Settings settings;
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    DrillPanel panel{mm};
+};
+
+TEST_F(LateWakeFixture, AutomaticNotesKeepTheirBeatWhenTheLoopWakesLate)
+{
+    panel.load(QStringLiteral("/snd/"));
+    panel.show();
+    ASSERT_TRUE(mm.MidiOpen(-1));
+    sound.clear();
+    clock.oversleep = 0.004;
+    panel.setAutomaticMode();
+    panel.findChild<QScrollBar*>(QStringLiteral("Slider1"))->setValue(60);
+    QPushButton* start = panel.findChild<QPushButton*>(QStringLiteral("Start"));
+    inner.at(4.5, [&] { start->click(); });
+    start->click();
+    std::vector<double> stamps, sent;
+    for (const auto& m : sound.messages())
+        if (m.data2() == 100) {
+            stamps.push_back(m.stamp);
+            sent.push_back(m.time);
+        }
+    ASSERT_EQ(stamps.size(), 5u);
+    EXPECT_GT(sent.back(), 4.0) << "the waits did return late";
+    for (size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_NEAR(stamps[i], double(i), 1e-9) << "note " << i << " is stamped with its deadline";
 }
 
 struct MidnightFixture : DrillFixture {
