@@ -259,6 +259,7 @@ bool SynthEngine::startOutput()
         m_period = period;
         if (m_options.latencyFrames <= 0)
             m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
+        m_sync = AudioClockSync(m_rate);
     }
     m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
     if (!m_driver)
