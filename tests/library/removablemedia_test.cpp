@@ -120,10 +120,12 @@ TEST_F(CopyDialog, NoMediumReportsAndStaysEmpty)
     EXPECT_EQ(dialog.List1->count(), 0);
     EXPECT_EQ(messages.texts, QStringList{FileError{FileError::DiskNotReady}.message()});
 
-    // Choosing another folder lists it, and the choice lasts for the run.
+    // Choosing another folder lists it, and the choice lasts for the run. The chooser opens
+    // where the missing folder would be, not wherever the program was started.
     ASSERT_FALSE(RemovableMedia(medium).save("Canto", tune()));
     messages.folders << medium;
     QTest::mouseClick(dialog.cmdCartella, Qt::LeftButton);
+    EXPECT_EQ(messages.prompts.last(), "Cartella del dischetto|" + dir.path() + "/");
     EXPECT_EQ(settings.RemovableFolder, medium);
     ASSERT_EQ(dialog.List1->count(), 1);
 
