@@ -387,7 +387,9 @@ QString MelodyModel::nnItem(const QString& item)
 QString MelodyModel::durationText(double value, const QLocale& locale)
 {
     QString text = QString::number(value, 'g', 15);
-    text.replace(u'.', locale.decimalPoint());
+    // Files are read with either "," or "."; any other separator could not be written back.
+    if (locale.decimalPoint() == QLatin1String(","))
+        text.replace(u'.', u',');
     return text;
 }
 

@@ -225,6 +225,12 @@ TEST(MelodyModelTest, DurationTexts)
         EXPECT_EQ(MelodyModel::durationValue(it), MelodyModel::durationValue(en)) << r.value;
         EXPECT_NEAR(*MelodyModel::durationValue(it), r.value, 1e-14) << r.value;
     }
+    // A separator the file's character set cannot hold (Arabic, Persian) would come back as
+    // "?" and the melody would never load again: such a locale writes the point.
+    for (const QLocale& other : {QLocale(QLocale::Persian, QLocale::Iran), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        const QString text = MelodyModel::durationText(0.5, other);
+        EXPECT_EQ(text, QStringLiteral("0.5")) << other.name().toStdString() << " " << text.toStdString();
+    }
     EXPECT_FALSE(MelodyModel::durationValue(QStringLiteral("abc")));
     EXPECT_FALSE(MelodyModel::durationValue(QString()));
     EXPECT_FALSE(MelodyModel::durationValue(QStringLiteral("nan")));
