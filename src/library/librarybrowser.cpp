@@ -198,7 +198,8 @@ bool LibraryBrowser::makeFolder()
         return false;
     }
     if (::mkdir(QFile::encodeName(MelodyFolder + name).constData(), 0777) != 0) {
-        report(lastError());
+        // The new folder is not there yet by its nature: a missing name is its parent.
+        report(errno == ENOENT ? FileError{FileError::PathNotFound} : lastError());
         return false;
     }
     return true;
