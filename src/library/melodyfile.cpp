@@ -41,8 +41,9 @@ bool hasControlBytes(QByteArrayView line)
 }
 
 // Melody files are single-byte text, but a text editor here writes UTF-8. Single-byte text
-// with "÷" or an accented letter is never valid UTF-8 ("÷" is followed by a space), so a
-// file that is valid UTF-8 with any byte above 0x7F, or that starts with its mark, is that.
+// is hardly ever valid UTF-8 (its "÷" is followed by a space, never by a continuation byte),
+// so a file that is valid UTF-8 with a byte above 0x7F, or that starts with its mark, is read
+// as UTF-8.
 struct LineText {
     bool utf8 = false;
     QString operator()(QByteArrayView line) const
