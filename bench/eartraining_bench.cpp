@@ -3,6 +3,7 @@
 // as its note-off), through the application's event queue, the key layer and the window.
 //
 //   eartraining_bench [idle-seconds] [presses]
+#include "benchtiming.h"
 #include "clock.h"
 #include "frminto.h"
 #include "funzionimm.h"
@@ -28,12 +29,6 @@ double cpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 }

@@ -1,5 +1,6 @@
 // Times the save and the load of a melody of 32767 events and the listing of a library
 // folder of 1000 melodies, each the median of several runs.
+#include "benchtiming.h"
 #include "librarybrowser.h"
 #include "melodyfile.h"
 #include "messageservice.h"
@@ -16,19 +17,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Every duration the editor writes, triplets among them, so the lines are as long as they get.
 MelodyFile longest()

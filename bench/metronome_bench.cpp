@@ -3,6 +3,7 @@
 // reports onset-to-onset jitter, drift from the beat grid, the delay from send to sound,
 // the CPU the program uses while ticking and the synthesizer's late messages.
 #include "benchaudio.h"
+#include "metronomerig.h"
 #include "clock.h"
 #include "funzionimm.h"
 #include "metronomepanel.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-// Hi wood block: a dry stroke with a sharp attack.
-constexpr qint16 kTickKey = 76;
 constexpr double kRate = 48000.0;
 // A tick starts where the level first reaches this share of the loudest tick (low enough
 // to meet every attack at the same sample, above the faint remains of the cut tick)...
@@ -62,36 +61,16 @@ bool run(const Scenario& sc, const Options& options)
     }
     Capture capture(synth, kRate);
 
-    SystemClock clock;
-    Settings settings;
-    DatedSynth sound(synth, [](quint32 m) { return (m & 0xFF) == 0x99 && ((m >> 16) & 0x7F) > 0; });
-    CountingMessages messages;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    MetronomePanel panel(settings, mm, clock);
-    panel.initialiseDefaults();
-    panel.show();
-    if (!mm.MidiOpen(-1)) {
+    MetronomeRig rig(synth);
+    MetronomePanel& panel = rig.panel;
+    DatedSynth& sound = rig.sound;
+    CountingMessages& messages = rig.messages;
+    if (!rig.open(options.effects)) {
         std::printf("%s: the synthesizer's output did not open\n", sc.name.c_str());
         return false;
     }
-    if (!options.effects) {
-        // Reverb and chorus sends of the percussion channel to zero: the tail would
-        // otherwise fill the dark gap before each tick.
-        mm.SendShortMessage(0xB9, 91, 0);
-        mm.SendShortMessage(0xB9, 93, 0);
-    }
-    // One sound for every level, so that every onset looks the same.
-    settings.MetroNoteA = settings.MetroNoteB = settings.MetroNoteC = kTickKey;
-
-    panel.findChild<QScrollBar*>(QStringLiteral("MetroTempoS"))->setValue(sc.tempo);
-    if (sc.doubled)
-        QMetaObject::invokeMethod(panel.findChild<QLabel*>(QStringLiteral("lblX12")), "clicked");
-    const double interval = settings.BeatInterval;
-    sound.sent.reserve(size_t(sc.beats));
-    sound.onDated = [&] {
-        if (int(sound.sent.size()) == sc.beats)
-            QMetaObject::invokeMethod(&panel, &MetronomePanel::stop, Qt::QueuedConnection);
-    };
+    const double interval = rig.setTempo(sc.tempo, sc.doubled);
+    rig.stopAfter(sc.beats);
 
     std::printf("%s: %d BPM%s, interval %.3f s, %d beats (%.1f s), key %d, period %d frames, latency %d frames\n",
                 sc.name.c_str(), sc.tempo, sc.doubled ? " x2" : "", interval, sc.beats, sc.beats * interval,

@@ -6,7 +6,8 @@
 // after a silence is. Last, holds an organ note and looks for dropouts, the trace of
 // under-runs.
 //
-//   synth_latency [strokes] [sustain-seconds] [request-frames] [buffer-frames] [latency-frames] [dump.raw]
+//   synth_latency [--alsa DEVICE] [strokes] [sustain-seconds] [request-frames] [buffer-frames] [latency-frames]
+//                 [dump.raw]
 //   (needs a PulseAudio or PipeWire server)
 
 #include "benchaudio.h"
@@ -45,6 +46,14 @@ Spread spread(const std::vector<double>& v)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // --alsa DEVICE: the ALSA path the synthesizer takes when no sound server answers
+    // (ALSA's "pulse" device still lets the monitor record it).
+    QString alsaDevice;
+    if (argc > 2 && std::string(argv[1]) == "--alsa") {
+        alsaDevice = QString::fromLocal8Bit(argv[2]);
+        argv += 2;
+        argc -= 2;
+    }
     const int strokes = argc > 1 ? std::atoi(argv[1]) : 40;
     const double sustain = argc > 2 ? std::atof(argv[2]) : 20.0;
 
@@ -52,6 +61,8 @@ int main(int argc, char** argv)
     options.periodFrames = argc > 3 ? std::atoi(argv[3]) : 0;
     options.bufferFrames = argc > 4 ? std::atoi(argv[4]) : 0;
     options.latencyFrames = argc > 5 ? std::atoi(argv[5]) : 0;
+    options.alsaOnly = !alsaDevice.isEmpty();
+    options.alsaDevice = alsaDevice;
     const int pauses = 8;
     KeepAwake keeper;
     if (!keeper.start())

@@ -5,6 +5,7 @@
 #include "helpsystem.h"
 #include "mainwindow.h"
 #include "messageservice.h"
+#include "programicon.h"
 #include "midiinput.h"
 #include "rtmididevices.h"
 #include "settings.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pentaro"));
     QApplication::setOrganizationName(QStringLiteral("Pentaro"));
+    QApplication::setWindowIcon(programIcon());
     // The answer buttons are told apart by colour; Fusion paints button colours everywhere.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     useProgramLocale();

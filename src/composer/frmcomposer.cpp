@@ -6,6 +6,7 @@
 #include "buttoncolour.h"
 #include "clicklabel.h"
 #include "clock.h"
+#include "exportedmelody.h"
 #include "funzionimm.h"
 #include "glyphbutton.h"
 #include "helpkey.h"
@@ -92,7 +93,12 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, con
     bindHelpKey(*this, m_help, HelpTopic::Composer);
 }
 
-FrmComposer::~FrmComposer() = default;
+FrmComposer::~FrmComposer()
+{
+    // However the window went, no MIDI keyboard note outlives it.
+    for (const int key : m_midiHeld)
+        m_mm.NoteOff(1, qint16(key));
+}
 
 void FrmComposer::place(QWidget* w, int x, int y, int width, int height)
 {
@@ -452,6 +458,11 @@ void FrmComposer::buildMenus()
     connect(addItem(file, QStringLiteral("Cartella del dischetto ..."), "mnuCartellaA"), &QAction::triggered,
             library, &ComposerLibrary::chooseMediaFolder);
     file->addSeparator();
+    connect(addItem(file, QStringLiteral("Esporta MIDI ..."), "mnuEsportaMidi"), &QAction::triggered, this,
+            [this] { exportMelody(true); });
+    connect(addItem(file, QStringLiteral("Esporta MusicXML ..."), "mnuEsportaMusicXml"), &QAction::triggered, this,
+            [this] { exportMelody(false); });
+    file->addSeparator();
     connect(addItem(file, QStringLiteral("Chiudi"), "mnuChiudi", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
 
@@ -482,6 +493,26 @@ void FrmComposer::buildMenus()
             &ComposerLibrary::Salva);
     connect(addItem(m_context, QStringLiteral("Salva con nome ..."), "mnuSaveAsCont"), &QAction::triggered, library,
             &ComposerLibrary::SalvaConNome);
+}
+
+void FrmComposer::exportMelody(bool midi)
+{
+    if (m_model.isEmpty())
+        return;
+    const QString extension = midi ? QStringLiteral(".mid") : QStringLiteral(".musicxml");
+    QString path = m_mm.messages().chooseFileToWrite(
+        midi ? QStringLiteral("Esporta MIDI") : QStringLiteral("Esporta MusicXML"),
+        // Beside the melody's own file, under its name, when it has one.
+        m_mm.settings().MelodyFolder + (m_library->Nf().isEmpty() ? QStringLiteral("melodia") : m_library->Nf())
+            + extension,
+        midi ? QStringLiteral("File MIDI (*.mid)") : QStringLiteral("MusicXML (*.musicxml)"));
+    if (path.isEmpty())
+        return;
+    const std::optional<MelodyExport::Format> format = MelodyExport::formatOf(path);
+    if (format != (midi ? MelodyExport::Format::Midi : MelodyExport::Format::MusicXml))
+        path += extension;
+    if (const FileError error = MelodyExport::write(currentMelody(), path))
+        m_mm.messages().inform(error.message());
 }
 
 void FrmComposer::load()
@@ -543,6 +574,9 @@ void FrmComposer::closeEvent(QCloseEvent* event)
     StopPolling = true;
     m_keys.setActive(false);
     releaseHeldKeys();
+    // The MIDI keyboard's note-offs would find the window gone.
+    while (!m_midiHeld.empty())
+        midiNoteOff(*m_midiHeld.begin());
     event->accept();
 }
 

@@ -186,6 +186,8 @@ private:
 
     void chooseInstrument(qint32 program);
     void showInstrumentFrame();
+    // "Esporta MIDI ...", "Esporta MusicXML ...": the melody as a file for other programs.
+    void exportMelody(bool midi);
     void instrumentChanged(int value);
     void tempoChanged(int value);
     void semitoneArrow(int k);

@@ -5,8 +5,10 @@
 #include "funzionimm.h"
 #include "helpkey.h"
 #include "helptopics.h"
+#include "midiinput.h"
 #include "midioutput.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,6 +68,24 @@ FrmMidiTest::FrmMidiTest(FunzioniMM& mm, HelpService& help, QWidget* parent)
     m_cmdOff = colouredButton(QStringLiteral("Off"), "cmdOff", QColor(255, 153, 0), this);
     m_cmdChiudi = colouredButton(QStringLiteral("Chiudi"), "cmdChiudi", QColor(192, 192, 255), this);
 
+    m_label3 = colouredLabel(QStringLiteral("Ingressi MIDI"), "Label3", QColor(255, 224, 192), this);
+    m_lstMidiIn = new QListWidget(this);
+    m_lstMidiIn->setObjectName(QStringLiteral("lstMidiIn"));
+    m_lstMidiIn->setSelectionMode(QAbstractItemView::NoSelection);
+    m_lstMidiIn->setFocusPolicy(Qt::NoFocus);
+    m_lstMidiIn->setMaximumHeight(72);
+    m_chkMidiIn = new QCheckBox(QStringLiteral("Usa la tastiera MIDI"), this);
+    m_chkMidiIn->setObjectName(QStringLiteral("chkMidiIn"));
+    if (MidiInput* input = m_mm.midiInput()) {
+        m_chkMidiIn->setChecked(input->isEnabled());
+        connect(m_chkMidiIn, &QCheckBox::toggled, input, &MidiInput::setEnabled);
+        connect(input, &MidiInput::sourcesChanged, this, &FrmMidiTest::showInputs);
+        showInputs(input->sources());
+    } else {
+        m_chkMidiIn->setEnabled(false);
+        showInputs({});
+    }
+
     connect(m_lstMidiDev, &QListWidget::itemClicked, this, &FrmMidiTest::deviceChosen);
     m_lstMidiDev->installEventFilter(this);
     connect(m_instrS, &QScrollBar::valueChanged, this, &FrmMidiTest::instrumentChanged);
@@ -90,11 +110,15 @@ FrmMidiTest::FrmMidiTest(FunzioniMM& mm, HelpService& help, QWidget* parent)
     left->addWidget(m_label1);
     left->addWidget(m_lstMidiDev, 1);
     left->addWidget(m_lblDevID);
+    left->addSpacing(6);
+    left->addWidget(m_label3);
+    left->addWidget(m_lstMidiIn);
+    left->addWidget(m_chkMidiIn);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 3);
     layout->addSpacing(8);
     layout->addLayout(right, 2);
-    resize(560, 280);
+    resize(560, 380);
 
     bindHelpKey(*this, help, HelpTopic::MidiTest);
 }
@@ -128,6 +152,8 @@ void FrmMidiTest::activation()
         add(id, devices.name(id));
 
     m_lstMidiDev->setEnabled(m_lstMidiDev->count() > 0);
+    // With the focus the list would mark its first entry as if it had been chosen.
+    m_cmdTest->setFocus();
     if (m_lstMidiDev->count() == 0) {
         m_lblDevID->setText(QStringLiteral("Dev. ID: nessun dispositivo"));
         return;
@@ -145,6 +171,16 @@ void FrmMidiTest::activation()
     m_mm.ProgramChange(instrument);
 }
 
+// The keyboards connected now; the list follows them while the dialog is open.
+void FrmMidiTest::showInputs(const QStringList& sources)
+{
+    m_lstMidiIn->clear();
+    m_lstMidiIn->addItems(sources);
+    if (sources.isEmpty())
+        m_lstMidiIn->addItem(QStringLiteral("Nessuna tastiera MIDI collegata"));
+    m_lstMidiIn->setEnabled(!sources.isEmpty());
+}
+
 void FrmMidiTest::deviceChosen(QListWidgetItem* item)
 {
     if (!item)
@@ -152,7 +188,8 @@ void FrmMidiTest::deviceChosen(QListWidgetItem* item)
     const int id = item->data(kDeviceIdRole).toInt();
     m_lblDevID->setText(deviceIdText(id));
     m_mm.MidiOpen(id);
-    m_mm.ProgramChange(m_instrS->value());
+    // The bar's value, unless another window chose an instrument past the bar's end.
+    m_mm.ProgramChange(m_mm.settings().Instrument);
 }
 
 void FrmMidiTest::instrumentChanged(int value)

@@ -4,6 +4,7 @@
 
 class FunzioniMM;
 class HelpService;
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -11,7 +12,8 @@ class QPushButton;
 class QScrollBar;
 
 // "MIDI Test": lists the output devices, opens the one clicked as the program's output,
-// sounds a test A and changes the instrument.
+// sounds a test A and changes the instrument; below, the MIDI keyboards listened to and
+// the switch that turns them off for the run.
 class FrmMidiTest final : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ private:
     void deviceChosen(QListWidgetItem* item);
     void instrumentChanged(int value);
     static QString deviceIdText(int id);
+    void showInputs(const QStringList& sources);
 
     FunzioniMM& m_mm;
     QLabel* m_label1;
@@ -42,4 +45,7 @@ private:
     QPushButton* m_cmdTest;
     QPushButton* m_cmdOff;
     QPushButton* m_cmdChiudi;
+    QLabel* m_label3;
+    QListWidget* m_lstMidiIn;
+    QCheckBox* m_chkMidiIn;
 };

@@ -216,8 +216,10 @@ void FrmOptions::buildNamesPage(QGroupBox* box)
     layout->addSpacing(16);
     layout->addWidget(plain(QStringLiteral("Durata delle note e delle pause"), box, true));
     auto* values = new NoteValuesPicture(box);
+    // The staff grows with the room it is given, up to a comfortable size.
     values->setMaximumHeight(240);
-    layout->addWidget(values);
+    values->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(values, 4);
     layout->addStretch(1);
 }
 

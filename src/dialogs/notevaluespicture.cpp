@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 struct NoteValue {
     const char* name;
@@ -28,6 +30,39 @@ QPainterPath drawnRest(int value)
     rest.addRect(QRectF(0, value < 2 ? -2.0 : -3.0, 1.2, value < 2 ? 0.5 : 2.0));
     return rest;
 }
+}
+
+QPainterPath NoteValuesPicture::placedRest(int value)
+{
+    value = std::clamp(value, 0, 6);
+    QPainterPath rest = musicSymbol(kValues[value].rest);
+    if (rest.isEmpty())
+        rest = drawnRest(value);
+    const QRectF box = rest.boundingRect();
+    // Where the outline's top or bottom edge goes, in spaces above the bottom line. Fonts
+    // centre their shorter rests on the staff; an engraver puts the top hook of the eighth
+    // and sixteenth rests in the third space, of the thirty-second and sixty-fourth in the
+    // fourth, with every hook in a space.
+    double shift = 0;
+    switch (value) {
+    case 0:
+        shift = -3.0 - box.top();
+        break;
+    case 1:
+        shift = -2.0 - box.bottom();
+        break;
+    case 2:
+        shift = -2.0 - box.center().y();
+        break;
+    case 3:
+    case 4:
+        shift = -2.72 - box.top();
+        break;
+    default:
+        shift = -3.70 - box.top();
+        break;
+    }
+    return QTransform::fromTranslate(0, shift).map(rest);
 }
 
 NoteValuesPicture::NoteValuesPicture(QWidget* parent)
@@ -61,22 +96,11 @@ void NoteValuesPicture::paintEvent(QPaintEvent*)
         const NoteValue& value = kValues[i];
         const double x = first + i * groupWidth;
         const QPainterPath& note = noteValueGlyph(i);
-        QPainterPath rest = musicSymbol(value.rest);
-        if (rest.isEmpty())
-            rest = drawnRest(i);
-
         const double noteX = x + space * 0.6;
         // Stems point up, so the outline's bottom is the bottom of the head.
         staff.drawGlyph(note, noteX, staff.y(kNoteStep) + kHeadHalf * space, ChartStaff::Anchor::Bottom);
         const double restX = noteX + staff.glyphWidth(note) + space * 0.9;
-        // Whole rest hangs from the fourth line, the half rest sits on the middle one; the
-        // shorter rests stand on the font's own baseline, the bottom line.
-        if (i == 0)
-            staff.drawGlyph(rest, restX, staff.y(6), ChartStaff::Anchor::Top);
-        else if (i == 1)
-            staff.drawGlyph(rest, restX, staff.y(4), ChartStaff::Anchor::Bottom);
-        else
-            staff.drawGlyph(rest, restX, staff.y(0));
+        staff.drawGlyph(placedRest(i), restX, staff.y(0));
 
         painter.setFont(font);
         const QRectF caption(x, staff.bottom() + space * 2.4, groupWidth, space * 4);

@@ -10,6 +10,7 @@
 #include "rulerbands.h"
 #include "staffview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -335,6 +336,8 @@ void DrillPanel::RunAutomatic()
 {
     Clock& clock = m_mm.clock();
     m_keys.setActive(true);
+    // A note that came in with the last run's stop belongs to that run.
+    m_midiAnswer = -1;
     m_state.NoteShownAt = clock.now();
     while (m_state.DrillRunning) {
         Mostranota();
@@ -410,7 +413,8 @@ void DrillPanel::countAutomaticAnswer(int answer)
 // no button and is a wrong answer. Only while a run waits for an answer.
 void DrillPanel::midiNoteOn(int key)
 {
-    if (!m_state.DrillRunning)
+    // A dialog or message box in front takes the clicks, so it takes the keys too.
+    if (!m_state.DrillRunning || QApplication::activeModalWidget())
         return;
     const int answer = naturalNumberOfKey(key);
     if (m_state.Mode == DrillMode::Normale) {

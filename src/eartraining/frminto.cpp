@@ -6,6 +6,7 @@
 #include "helpkey.h"
 #include "helpservice.h"
 #include "instruments.h"
+#include "midiinput.h"
 #include "pianokeyboard.h"
 #include "settings.h"
 
@@ -143,6 +144,22 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
     m_keys.setScope(this);
     connect(&m_keys, &PhysicalKeyState::pressed, this, [this](PhysicalKey key) { m_pc.press(key); });
     connect(&m_keys, &PhysicalKeyState::released, this, [this](PhysicalKey key) { m_pc.release(key); });
+    // A MIDI keyboard's key sounds as the computer keys do and counts as a click on that key.
+    m_midiNotes = std::make_unique<MidiKeyboardNotes>(
+        mm.midiInput(), this,
+        [this](int key, int velocity) {
+            m_mm.NoteOn(1, qint16(key), qint16(velocity));
+            m_img2->setKeyLit(key - m_img2->firstNote(), true);
+            // As a mouse click, it waits for a sound sequence to end.
+            if (m_busy)
+                m_deferred.push_back({nullptr, nullptr, key - m_img2->firstNote()});
+            else
+                keyClicked(key - m_img2->firstNote());
+        },
+        [this](int key) {
+            m_mm.NoteOff(1, qint16(key));
+            m_img2->setKeyLit(key - m_img2->firstNote(), false);
+        });
 }
 
 FrmInto::~FrmInto() = default;
@@ -341,6 +358,12 @@ QWidget* FrmInto::buildChordPanel()
     m_comdRacStart = button(QStringLiteral("Start"), QStringLiteral("ComdRacStart"), EarColours::kStart, m_frmRacc);
     m_cmdRes = button(QStringLiteral("Reim"), QStringLiteral("cmdRes"), kReimposta, m_frmRacc);
     m_cmdRes->setToolTip(QStringLiteral("Reimposta intervallo"));
+    // They come and go with the drill's state; the controls beside them stay where they are.
+    for (QPushButton* b : {m_comdRacStart, m_cmdRes}) {
+        QSizePolicy keep = b->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        b->setSizePolicy(keep);
+    }
     auto* modoVt = clickLabel(QStringLiteral("Modo"), QStringLiteral("lblModoVt"), m_frmRacc);
     modoVt->setToolTip(QStringLiteral("Clicca per cambiare modo"));
     setBackgroundColour(modoVt, EarColours::kStart);
@@ -580,11 +603,20 @@ template <typename Action> void FrmInto::act(Action&& action)
 
 void FrmInto::replayDeferred()
 {
-    std::vector<Deferred> deferred = std::move(m_deferred);
-    m_deferred.clear();
-    for (Deferred& d : deferred)
-        if (d.target)
+    // A replayed click may play a sequence of its own; what arrives meanwhile joins the
+    // end of the queue, behind the clicks made before it.
+    if (m_replaying)
+        return;
+    m_replaying = true;
+    while (!m_deferred.empty()) {
+        Deferred d = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        if (d.midiKey >= 0)
+            keyClicked(d.midiKey);
+        else if (d.target)
             QCoreApplication::sendEvent(d.target, d.event.get());
+    }
+    m_replaying = false;
     if (m_closePending) {
         m_closePending = false;
         close();

@@ -11,12 +11,13 @@
 #include <QPointer>
 
 #include <array>
+#include <deque>
 #include <memory>
-#include <vector>
 
 class ClickLabel;
 class FunzioniMM;
 class HelpService;
+class MidiKeyboardNotes;
 class PianoKeyboard;
 class QAction;
 class QFrame;
@@ -87,6 +88,7 @@ private:
     ChordDrill m_chord;
     PcKeyboard m_pc;
     PhysicalKeyState m_keys;
+    std::unique_ptr<MidiKeyboardNotes> m_midiNotes;
 
     QMenuBar* m_menuBar;
     QMenu* m_esercizio = nullptr;
@@ -119,9 +121,11 @@ private:
     struct Deferred {
         QPointer<QObject> target;
         std::unique_ptr<QEvent> event;
+        int midiKey = -1;   // a MIDI keyboard's click on this key index instead
     };
-    std::vector<Deferred> m_deferred;
+    std::deque<Deferred> m_deferred;
     bool m_busy = false;
+    bool m_replaying = false;
     bool m_closePending = false;
     bool m_closing = false;
 };

@@ -4,7 +4,6 @@
 #include "instruments.h"
 #include "pitch.h"
 
-#include <QXmlStreamWriter>
 
 #include <array>
 #include <cmath>
@@ -14,6 +13,92 @@
 namespace {
 
 using MusicXmlExport::BarDivisions;
+
+// Writes indented XML straight into bytes: a score of 32767 events has some hundred
+// thousand elements, and the names are plain ASCII known here.
+class XmlWriter {
+public:
+    explicit XmlWriter(QByteArray& out) : m_out(out) { m_out.reserve(1 << 20); }
+
+    void writeStartElement(const char* name)
+    {
+        openTag(name);
+        m_names.push_back(name);
+    }
+    void writeEmptyElement(const char* name)
+    {
+        openTag(name);
+        m_emptyPending = true;
+    }
+    void writeAttribute(const char* name, const QString& value) { writeAttribute(name, QByteArrayView(escaped(value))); }
+    // Plain ASCII with nothing to escape.
+    void writeAttribute(const char* name, const char* value) { writeAttribute(name, QByteArrayView(value)); }
+    void writeAttribute(const char* name, const QByteArray& value) { writeAttribute(name, QByteArrayView(value)); }
+    void writeAttribute(const char* name, QByteArrayView value)
+    {
+        m_out.append(' ').append(name).append("=\"").append(value).append('"');
+    }
+    void writeTextElement(const char* name, const QString& text) { writeTextElement(name, QByteArrayView(escaped(text))); }
+    void writeTextElement(const char* name, const char* text) { writeTextElement(name, QByteArrayView(text)); }
+    void writeTextElement(const char* name, const QByteArray& text) { writeTextElement(name, QByteArrayView(text)); }
+    void writeTextElement(const char* name, QByteArrayView text)
+    {
+        closePending();
+        indent();
+        m_out.append('<').append(name).append('>').append(text).append("</").append(name).append('>');
+    }
+    void writeEndElement()
+    {
+        const bool hadChildren = !closePending(true);
+        const char* name = m_names.back();
+        m_names.pop_back();
+        if (hadChildren)
+            indent();
+        m_out.append("</").append(name).append('>');
+    }
+    void writeRaw(const char* text) { m_out.append(text); }
+
+private:
+    void openTag(const char* name)
+    {
+        closePending();
+        indent();
+        m_out.append('<').append(name);
+        m_tagOpen = true;
+    }
+    // Ends a tag still open; true when it was a start tag just opened (no children yet).
+    bool closePending(bool ending = false)
+    {
+        if (!m_tagOpen)
+            return false;
+        m_tagOpen = false;
+        if (m_emptyPending) {
+            m_emptyPending = false;
+            m_out.append("/>");
+            return false;
+        }
+        m_out.append('>');
+        return ending;
+    }
+    void indent()
+    {
+        static const QByteArray spaces(64, ' ');
+        m_out.append('\n').append(QByteArrayView(spaces).first(std::min<qsizetype>(64, 2 * qsizetype(m_names.size()))));
+    }
+    static QByteArray escaped(const QString& text)
+    {
+        QByteArray bytes = text.toUtf8();
+        if (bytes.contains('&') || bytes.contains('<') || bytes.contains('>') || bytes.contains('"')) {
+            bytes.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
+        }
+        return bytes;
+    }
+
+    QByteArray& m_out;
+    std::vector<const char*> m_names;
+    bool m_tagOpen = false;
+    bool m_emptyPending = false;
+};
 using MusicXmlExport::Divisions;
 
 struct Value {
@@ -55,7 +140,7 @@ std::vector<Value> valuesOf(int length)
 }
 
 struct Spelling {
-    QString step;
+    int number;   // 1 (C) .. 7 (B)
     int alter;
     int octave;
 };
@@ -64,8 +149,19 @@ struct Spelling {
 Spelling spellingOf(int key)
 {
     const bool sharp = naturalNumberOfKey(key) == 0;
-    const int number = naturalNumberOfKey(sharp ? key - 1 : key);
-    return {naturalName(number, NamingStyle::Letters), sharp ? 1 : 0, key / 12 - 1};
+    return {naturalNumberOfKey(sharp ? key - 1 : key), sharp ? 1 : 0, key / 12 - 1};
+}
+
+// The step letters, once.
+const QString& stepName(int number)
+{
+    static const std::array<QString, 7> names = [] {
+        std::array<QString, 7> n;
+        for (int i = 0; i < 7; ++i)
+            n[size_t(i)] = naturalName(i + 1, NamingStyle::Letters);
+        return n;
+    }();
+    return names[size_t(number - 1)];
 }
 
 enum class Articulation { None, Staccato, Tenuto, Accent };
@@ -77,7 +173,7 @@ struct Piece {
     bool tieStop = false, tieStart = false;
     Articulation articulation = Articulation::None;
     bool tupletStart = false, tupletStop = false;
-    QString accidental;
+    const char* accidental = nullptr;
     int measure;
 };
 
@@ -151,78 +247,79 @@ void markTuplets(std::vector<Piece>& pieces)
 // An accidental wherever the sharp or its absence differs from what the bar has had.
 void markAccidentals(std::vector<Piece>& pieces)
 {
-    std::map<std::pair<QString, int>, int> state;
+    // The alteration each written line or space has had in the bar: octave × 7 + step.
+    std::array<int, 11 * 7> state{};
     int measure = -1;
     for (Piece& p : pieces) {
         if (p.measure != measure) {
-            state.clear();
+            state.fill(0);
             measure = p.measure;
         }
         if (p.rest)
             continue;
         const Spelling s = spellingOf(p.key);
-        int& alter = state[{s.step, s.octave}];
+        int& alter = state[size_t(s.octave * 7 + s.number - 1)];
         if (alter != s.alter && !p.tieStop)
-            p.accidental = s.alter ? QStringLiteral("sharp") : QStringLiteral("natural");
+            p.accidental = s.alter ? "sharp" : "natural";
         alter = s.alter;
     }
 }
 
-void writeNote(QXmlStreamWriter& x, const Piece& p)
+void writeNote(XmlWriter& x, const Piece& p)
 {
-    x.writeStartElement(QStringLiteral("note"));
+    x.writeStartElement("note");
     if (p.rest) {
-        x.writeEmptyElement(QStringLiteral("rest"));
+        x.writeEmptyElement("rest");
     } else {
         const Spelling s = spellingOf(p.key);
-        x.writeStartElement(QStringLiteral("pitch"));
-        x.writeTextElement(QStringLiteral("step"), s.step);
+        x.writeStartElement("pitch");
+        x.writeTextElement("step", stepName(s.number));
         if (s.alter)
-            x.writeTextElement(QStringLiteral("alter"), QString::number(s.alter));
-        x.writeTextElement(QStringLiteral("octave"), QString::number(s.octave));
+            x.writeTextElement("alter", QByteArray::number(s.alter));
+        x.writeTextElement("octave", QByteArray::number(s.octave));
         x.writeEndElement();
     }
-    x.writeTextElement(QStringLiteral("duration"), QString::number(p.value.divisions));
-    const auto tie = [&x](const QString& name, bool stop, bool start) {
+    x.writeTextElement("duration", QByteArray::number(p.value.divisions));
+    const auto tie = [&x](const char* name, bool stop, bool start) {
         for (const auto& [on, type] : {std::pair{stop, "stop"}, std::pair{start, "start"}}) {
             if (on) {
                 x.writeEmptyElement(name);
-                x.writeAttribute(QStringLiteral("type"), QLatin1String(type));
+                x.writeAttribute("type", type);
             }
         }
     };
-    tie(QStringLiteral("tie"), p.tieStop, p.tieStart);
-    x.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
-    x.writeTextElement(QStringLiteral("type"), QLatin1String(p.value.type));
+    tie("tie", p.tieStop, p.tieStart);
+    x.writeTextElement("voice", "1");
+    x.writeTextElement("type", p.value.type);
     for (int d = 0; d < p.value.dots; ++d)
-        x.writeEmptyElement(QStringLiteral("dot"));
-    if (!p.accidental.isEmpty())
-        x.writeTextElement(QStringLiteral("accidental"), p.accidental);
+        x.writeEmptyElement("dot");
+    if (p.accidental)
+        x.writeTextElement("accidental", p.accidental);
     if (p.value.triplet) {
-        x.writeStartElement(QStringLiteral("time-modification"));
-        x.writeTextElement(QStringLiteral("actual-notes"), QStringLiteral("3"));
-        x.writeTextElement(QStringLiteral("normal-notes"), QStringLiteral("2"));
+        x.writeStartElement("time-modification");
+        x.writeTextElement("actual-notes", "3");
+        x.writeTextElement("normal-notes", "2");
         x.writeEndElement();
     }
     const bool notations = p.tieStop || p.tieStart || p.tupletStart || p.tupletStop
                            || p.articulation != Articulation::None;
     if (notations) {
-        x.writeStartElement(QStringLiteral("notations"));
-        tie(QStringLiteral("tied"), p.tieStop, p.tieStart);
+        x.writeStartElement("notations");
+        tie("tied", p.tieStop, p.tieStart);
         if (p.tupletStart) {
-            x.writeEmptyElement(QStringLiteral("tuplet"));
-            x.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
-            x.writeAttribute(QStringLiteral("bracket"), QStringLiteral("yes"));
+            x.writeEmptyElement("tuplet");
+            x.writeAttribute("type", "start");
+            x.writeAttribute("bracket", "yes");
         }
         if (p.tupletStop) {
-            x.writeEmptyElement(QStringLiteral("tuplet"));
-            x.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+            x.writeEmptyElement("tuplet");
+            x.writeAttribute("type", "stop");
         }
         if (p.articulation != Articulation::None) {
-            x.writeStartElement(QStringLiteral("articulations"));
-            x.writeEmptyElement(p.articulation == Articulation::Staccato ? QStringLiteral("staccato")
-                                : p.articulation == Articulation::Tenuto ? QStringLiteral("tenuto")
-                                                                         : QStringLiteral("accent"));
+            x.writeStartElement("articulations");
+            x.writeEmptyElement(p.articulation == Articulation::Staccato ? "staccato"
+                                : p.articulation == Articulation::Tenuto ? "tenuto"
+                                                                         : "accent");
             x.writeEndElement();
         }
         x.writeEndElement();
@@ -230,33 +327,33 @@ void writeNote(QXmlStreamWriter& x, const Piece& p)
     x.writeEndElement();
 }
 
-void writeFirstAttributes(QXmlStreamWriter& x, bool bass, int tempo)
+void writeFirstAttributes(XmlWriter& x, bool bass, int tempo)
 {
-    x.writeStartElement(QStringLiteral("attributes"));
-    x.writeTextElement(QStringLiteral("divisions"), QString::number(Divisions));
-    x.writeStartElement(QStringLiteral("key"));
-    x.writeTextElement(QStringLiteral("fifths"), QStringLiteral("0"));
+    x.writeStartElement("attributes");
+    x.writeTextElement("divisions", QByteArray::number(Divisions));
+    x.writeStartElement("key");
+    x.writeTextElement("fifths", "0");
     x.writeEndElement();
-    x.writeStartElement(QStringLiteral("time"));
-    x.writeTextElement(QStringLiteral("beats"), QStringLiteral("4"));
-    x.writeTextElement(QStringLiteral("beat-type"), QStringLiteral("4"));
+    x.writeStartElement("time");
+    x.writeTextElement("beats", "4");
+    x.writeTextElement("beat-type", "4");
     x.writeEndElement();
-    x.writeStartElement(QStringLiteral("clef"));
-    x.writeTextElement(QStringLiteral("sign"), bass ? QStringLiteral("F") : QStringLiteral("G"));
-    x.writeTextElement(QStringLiteral("line"), bass ? QStringLiteral("4") : QStringLiteral("2"));
+    x.writeStartElement("clef");
+    x.writeTextElement("sign", bass ? "F" : "G");
+    x.writeTextElement("line", bass ? "4" : "2");
     x.writeEndElement();
     x.writeEndElement();
 
-    x.writeStartElement(QStringLiteral("direction"));
-    x.writeAttribute(QStringLiteral("placement"), QStringLiteral("above"));
-    x.writeStartElement(QStringLiteral("direction-type"));
-    x.writeStartElement(QStringLiteral("metronome"));
-    x.writeTextElement(QStringLiteral("beat-unit"), QStringLiteral("quarter"));
-    x.writeTextElement(QStringLiteral("per-minute"), QString::number(tempo));
+    x.writeStartElement("direction");
+    x.writeAttribute("placement", "above");
+    x.writeStartElement("direction-type");
+    x.writeStartElement("metronome");
+    x.writeTextElement("beat-unit", "quarter");
+    x.writeTextElement("per-minute", QByteArray::number(tempo));
     x.writeEndElement();
     x.writeEndElement();
-    x.writeEmptyElement(QStringLiteral("sound"));
-    x.writeAttribute(QStringLiteral("tempo"), QString::number(tempo));
+    x.writeEmptyElement("sound");
+    x.writeAttribute("tempo", QByteArray::number(tempo));
     x.writeEndElement();
 }
 
@@ -280,72 +377,70 @@ QByteArray encode(const MelodyFile& file, const QString& title)
     const bool bass = notes > 0 && sum < 60 * notes;
 
     QByteArray out;
-    QXmlStreamWriter x(&out);
-    x.setAutoFormatting(true);
-    x.setAutoFormattingIndent(2);
-    x.writeStartDocument(QStringLiteral("1.0"), false);
-    x.writeDTD(QStringLiteral("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
-                              "\"http://www.musicxml.org/dtds/partwise.dtd\">"));
-    x.writeStartElement(QStringLiteral("score-partwise"));
-    x.writeAttribute(QStringLiteral("version"), QStringLiteral("4.0"));
+    XmlWriter x(out);
+    x.writeRaw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+               "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+               "\"http://www.musicxml.org/dtds/partwise.dtd\">");
+    x.writeStartElement("score-partwise");
+    x.writeAttribute("version", "4.0");
     if (!title.isEmpty()) {
-        x.writeStartElement(QStringLiteral("work"));
-        x.writeTextElement(QStringLiteral("work-title"), title);
+        x.writeStartElement("work");
+        x.writeTextElement("work-title", title);
         x.writeEndElement();
     }
-    x.writeStartElement(QStringLiteral("identification"));
-    x.writeStartElement(QStringLiteral("encoding"));
-    x.writeTextElement(QStringLiteral("software"), QStringLiteral("Pentaro"));
+    x.writeStartElement("identification");
+    x.writeStartElement("encoding");
+    x.writeTextElement("software", "Pentaro");
     x.writeEndElement();
     x.writeEndElement();
 
     const qint32 program = std::clamp(melody.instrument(), 0, 127);
     const QString instrument = InstrumentName(program);
-    x.writeStartElement(QStringLiteral("part-list"));
-    x.writeStartElement(QStringLiteral("score-part"));
-    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1"));
-    x.writeTextElement(QStringLiteral("part-name"), instrument);
-    x.writeStartElement(QStringLiteral("score-instrument"));
-    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1-I1"));
-    x.writeTextElement(QStringLiteral("instrument-name"), instrument);
+    x.writeStartElement("part-list");
+    x.writeStartElement("score-part");
+    x.writeAttribute("id", "P1");
+    x.writeTextElement("part-name", instrument);
+    x.writeStartElement("score-instrument");
+    x.writeAttribute("id", "P1-I1");
+    x.writeTextElement("instrument-name", instrument);
     x.writeEndElement();
-    x.writeStartElement(QStringLiteral("midi-instrument"));
-    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1-I1"));
-    x.writeTextElement(QStringLiteral("midi-channel"), QStringLiteral("1"));
-    x.writeTextElement(QStringLiteral("midi-program"), QString::number(program + 1));
+    x.writeStartElement("midi-instrument");
+    x.writeAttribute("id", "P1-I1");
+    x.writeTextElement("midi-channel", "1");
+    x.writeTextElement("midi-program", QByteArray::number(program + 1));
     x.writeEndElement();
     x.writeEndElement();
     x.writeEndElement();
 
-    x.writeStartElement(QStringLiteral("part"));
-    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1"));
+    x.writeStartElement("part");
+    x.writeAttribute("id", "P1");
     size_t next = 0;
     for (int m = 0; m < std::max(1, measures); ++m) {
-        x.writeStartElement(QStringLiteral("measure"));
-        x.writeAttribute(QStringLiteral("number"), QString::number(m + 1));
+        x.writeStartElement("measure");
+        x.writeAttribute("number", QByteArray::number(m + 1));
         if (m == 0)
             writeFirstAttributes(x, bass, melody.tempo());
         if (pieces.empty()) {
-            x.writeStartElement(QStringLiteral("note"));
-            x.writeEmptyElement(QStringLiteral("rest"));
-            x.writeAttribute(QStringLiteral("measure"), QStringLiteral("yes"));
-            x.writeTextElement(QStringLiteral("duration"), QString::number(BarDivisions));
-            x.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
+            x.writeStartElement("note");
+            x.writeEmptyElement("rest");
+            x.writeAttribute("measure", "yes");
+            x.writeTextElement("duration", QByteArray::number(BarDivisions));
+            x.writeTextElement("voice", "1");
             x.writeEndElement();
         }
         for (; next < pieces.size() && pieces[next].measure == m; ++next)
             writeNote(x, pieces[next]);
         if (m == std::max(1, measures) - 1) {
-            x.writeStartElement(QStringLiteral("barline"));
-            x.writeAttribute(QStringLiteral("location"), QStringLiteral("right"));
-            x.writeTextElement(QStringLiteral("bar-style"), QStringLiteral("light-heavy"));
+            x.writeStartElement("barline");
+            x.writeAttribute("location", "right");
+            x.writeTextElement("bar-style", "light-heavy");
             x.writeEndElement();
         }
         x.writeEndElement();
     }
     x.writeEndElement();
     x.writeEndElement();
-    x.writeEndDocument();
+    out.append('\n');
     return out;
 }
 

@@ -327,11 +327,14 @@ void MetronomePanel::runLoop(const QString& pattern, quint64 run)
             // thread wakes a little late.
             m_mm.MidiResetAt(due - MetronomeEngine::ResetLead);
             clearBeatLights();
-            m_clock.runEventsUntil(due, stopped);
+            m_clock.runEventsUntil(due - MetronomeEngine::TickLead, stopped);
             if (stopped())
                 break;
-            lightLamp(i, m_s.BeatLightColour);
             m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume, due);
+            // A stop from here on still lets this tick sound, as a stop noticed only at
+            // the next beat would.
+            m_clock.runEventsUntil(due, stopped);
+            lightLamp(i, m_s.BeatLightColour);
             schedule.ticked(m_clock.now());
         }
     }

@@ -1,5 +1,6 @@
 #include "audioclocksync.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,8 +10,13 @@ constexpr double kRestartError = 0.05;
 }
 
 AudioClockSync::AudioClockSync(double sampleRate, double bandwidthHz)
+    : AudioClockSync(sampleRate, Tuning{bandwidthHz})
+{
+}
+
+AudioClockSync::AudioClockSync(double sampleRate, Tuning tuning)
     : m_nominalRate(sampleRate)
-    , m_bandwidth(bandwidthHz)
+    , m_tuning(tuning)
     , m_secondsPerFrame(1.0 / sampleRate)
 {
 }
@@ -24,6 +30,7 @@ void AudioClockSync::restart(double time, qint64 firstFrame, int frames)
     m_f1 = firstFrame + frames;
     m_valid = true;
     m_anchored = false;
+    m_locking = 0;
 }
 
 void AudioClockSync::anchor(double time, qint64 frame)
@@ -32,23 +39,44 @@ void AudioClockSync::anchor(double time, qint64 frame)
     m_anchored = true;
 }
 
+double AudioClockSync::bandwidth() const
+{
+    if (m_tuning.lockBandwidthHz <= m_tuning.bandwidthHz || m_tuning.lockSeconds <= 0)
+        return m_tuning.bandwidthHz;
+    const double decay = std::exp(-m_locking / m_tuning.lockSeconds);
+    return m_tuning.bandwidthHz + (m_tuning.lockBandwidthHz - m_tuning.bandwidthHz) * decay;
+}
+
 void AudioClockSync::period(double time, qint64 firstFrame, int frames)
 {
     if (frames <= 0)
         return;
-    const double error = time - m_t1;
+    if (std::isnan(time)) {
+        if (!m_valid || firstFrame != m_f1)
+            return;
+        m_t0 = m_t1;
+        m_f0 = firstFrame;
+        m_t1 += frames * m_secondsPerFrame;
+        m_f1 = firstFrame + frames;
+        return;
+    }
+    double error = time - m_t1;
     if (!m_valid || m_anchored || firstFrame != m_f1 || std::abs(error) > kRestartError) {
         restart(time, firstFrame, frames);
         return;
     }
-    const double omega = 2.0 * std::numbers::pi * m_bandwidth * frames * m_secondsPerFrame;
+    if (m_tuning.maxError > 0)
+        error = std::clamp(error, -m_tuning.maxError, m_tuning.maxError);
+    const double seconds = frames * m_secondsPerFrame;
+    const double omega = 2.0 * std::numbers::pi * bandwidth() * seconds;
     const double b = std::numbers::sqrt2 * omega;
     const double c = omega * omega;
     m_t0 = m_t1;
     m_f0 = firstFrame;
-    m_t1 += b * error + frames * m_secondsPerFrame;
+    m_t1 += b * error + seconds;
     m_f1 = firstFrame + frames;
     m_secondsPerFrame += c * error / frames;
+    m_locking += seconds;
 }
 
 double AudioClockSync::frameAt(double time) const

@@ -3,14 +3,27 @@
 #include <QtGlobal>
 
 // Maps the monotonic time of the sending threads to the synthesizer's frame position.
-// The audio thread reports the time at which each period starts rendering; a
-// second-order delay-locked loop smooths the scheduling jitter of those reports and
-// follows the drift between the sound card's clock and the system's.
+// The audio thread reports the time at which each period starts (rendering, or being
+// heard); a second-order delay-locked loop smooths the scheduling jitter of those
+// reports and follows the drift between the sound card's clock and the system's.
 class AudioClockSync {
 public:
-    explicit AudioClockSync(double sampleRate, double bandwidthHz = 0.5);
+    struct Tuning {
+        double bandwidthHz = 0.5;
+        // Right after a restart the loop locks on at this bandwidth, narrowing to the
+        // steady one with this time constant; 0: steady from the start.
+        double lockBandwidthHz = 0;
+        double lockSeconds = 0;
+        // A report further than this from the prediction moves the estimate only as far
+        // as this (seconds; 0: no limit): a burst of bad reports cannot make a step.
+        double maxError = 0;
+    };
 
-    // Audio thread: frames firstFrame..firstFrame+frames-1 start rendering at `time`.
+    explicit AudioClockSync(double sampleRate, double bandwidthHz = 0.5);
+    AudioClockSync(double sampleRate, Tuning tuning);
+
+    // Audio thread: frames firstFrame..firstFrame+frames-1 start at `time`; a NaN time
+    // (nothing known this period) carries the estimate on unchanged.
     void period(double time, qint64 firstFrame, int frames);
 
     // The output stood still and starts again, `frame` being the next to render at
@@ -26,9 +39,10 @@ public:
 
 private:
     void restart(double time, qint64 firstFrame, int frames);
+    double bandwidth() const;
 
     double m_nominalRate;
-    double m_bandwidth;
+    Tuning m_tuning;
     bool m_valid = false;
     bool m_anchored = false;
     double m_t0 = 0;   // filtered start time of the current period
@@ -36,4 +50,5 @@ private:
     qint64 m_f0 = 0;
     qint64 m_f1 = 0;
     double m_secondsPerFrame;
+    double m_locking = 0;   // seconds reported since the last restart
 };

@@ -31,3 +31,8 @@ QString QtMessageService::chooseFolder(const QString& title, const QString& star
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start);
 }
+
+QString QtMessageService::chooseFileToWrite(const QString& title, const QString& start, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, start, filter);
+}

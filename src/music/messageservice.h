@@ -23,6 +23,12 @@ public:
     {
         Q_UNUSED(title) Q_UNUSED(start) return QString();
     }
+    // A file name to write, starting at `start`, with a filter such as "File MIDI (*.mid)";
+    // cancel gives the empty text. The file chooser asks before replacing a file.
+    virtual QString chooseFileToWrite(const QString& title, const QString& start, const QString& filter)
+    {
+        Q_UNUSED(title) Q_UNUSED(start) Q_UNUSED(filter) return QString();
+    }
 
     static QString defaultTitle() { return QStringLiteral("Pentaro"); }
 };
@@ -33,4 +39,5 @@ public:
     bool ask(const QString& text, const QString& title = defaultTitle()) override;
     QString askText(const QString& prompt, const QString& title, const QString& initial = QString()) override;
     QString chooseFolder(const QString& title, const QString& start) override;
+    QString chooseFileToWrite(const QString& title, const QString& start, const QString& filter) override;
 };

@@ -1,6 +1,9 @@
 #include "midiinput.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -116,4 +119,47 @@ void MidiInput::closeAll()
     for (auto& [id, source] : m_sources)
         m_ports.close(source.name);
     m_sources.clear();
+}
+
+MidiKeyboardNotes::MidiKeyboardNotes(MidiInput* input, QWidget* window, std::function<void(int, int)> pressed,
+                                     std::function<void(int)> released)
+    : m_window(window)
+    , m_pressed(std::move(pressed))
+    , m_released(std::move(released))
+{
+    if (!input)
+        return;
+    connect(input, &MidiInput::noteOn, this, &MidiKeyboardNotes::on);
+    connect(input, &MidiInput::noteOff, this, &MidiKeyboardNotes::off);
+    window->installEventFilter(this);
+}
+
+void MidiKeyboardNotes::on(int key, int velocity)
+{
+    if (key < KeyLow || key > KeyHigh || !m_window->isVisible() || isHeld(key))
+        return;
+    // A dialog or message box in front takes the clicks, so it takes the keys too.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_window)
+        return;
+    m_held.insert(key);
+    m_pressed(key, velocity);
+}
+
+void MidiKeyboardNotes::off(int key)
+{
+    if (m_held.erase(key) > 0)
+        m_released(key);
+}
+
+void MidiKeyboardNotes::releaseAll()
+{
+    while (!m_held.empty())
+        off(*m_held.begin());
+}
+
+bool MidiKeyboardNotes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Hide)
+        releaseAll();
+    return QObject::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include <set>
 
 class QTimer;
+class QWidget;
 
 // Where incoming MIDI comes from: the system's ports through RtMidi, or a test's fake.
 class MidiInputPorts {
@@ -84,4 +85,34 @@ private:
     bool m_watching = false;
     bool m_started = false;
     QTimer* m_rescan = nullptr;
+};
+
+// What one window plays from the MIDI keyboard: the keys of its keyboard (36..95) while the
+// window is on screen. Each note-off ends only what this window's note-on started, and
+// every note still held ends when the window hides. The window's class owns it as a
+// member, so it is gone before the window hides on its way out.
+class MidiKeyboardNotes : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int KeyLow = 36;
+    static constexpr int KeyHigh = 95;
+
+    // Nothing happens without an input (the program, or a test, listens to none).
+    MidiKeyboardNotes(MidiInput* input, QWidget* window, std::function<void(int key, int velocity)> pressed,
+                      std::function<void(int key)> released);
+
+    void releaseAll();
+    bool isHeld(int key) const { return m_held.count(key) != 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void on(int key, int velocity);
+    void off(int key);
+
+    QWidget* m_window;
+    std::function<void(int, int)> m_pressed;
+    std::function<void(int)> m_released;
+    std::set<int> m_held;
 };

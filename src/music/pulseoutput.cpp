@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include <pthread.h>
 #include <sched.h>
@@ -18,11 +19,13 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // As FluidSynth does for its own audio threads; refused without the right, and then
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
-// Each under-run grows the buffer by half, up to what FluidSynth's own driver used, and
-// it stays grown: a machine that stalled once will stall again.
+// Each under-run grows the buffer by half, up to 15 ms, and
+// it stays grown: a machine that stalled once will stall again. Frames are dated by when
+// they are heard, so a grown buffer moves no note.
 constexpr double kGrowth = 1.5;
-constexpr int kMaxBufferFrames = 1024;
+constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};
+constexpr std::chrono::milliseconds kDoubtAfterUnderrun{1000};
 }
 
 PulseOutput::PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped)
@@ -95,6 +98,10 @@ void PulseOutput::resume()
         }
     } else if (m_corked && m_stream) {
         m_corked = false;
+        // What was queued when it corked is silence: drop it, so the next sound is heard
+        // at once instead of after a buffer of nothing.
+        if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
+            pa_operation_unref(op);
         if (pa_operation* op = pa_stream_cork(m_stream, 0, nullptr, nullptr))
             pa_operation_unref(op);
     }
@@ -144,8 +151,10 @@ bool PulseOutput::createStream()
     pa_stream_set_write_callback(m_stream, &PulseOutput::write, this);
     pa_stream_set_underflow_callback(m_stream, &PulseOutput::underflow, this);
     const pa_buffer_attr attr = attributes(m_step);
-    // The buffer asked for is the whole latency, the server's share included.
-    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY);
+    // The buffer asked for is the whole latency, the server's share included. The timing
+    // flags let every write know when its first frame will be heard.
+    const auto flags =
+        pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     m_corked = false;
     m_written = false;
     return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
@@ -161,7 +170,9 @@ pa_buffer_attr PulseOutput::attributes(int step) const
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(buffer * kFrameBytes);
-    attr.prebuf = uint32_t(-1);
+    // No pre-buffering: after an under-run the server goes on counting frames instead of
+    // waiting for a refill, so every later frame keeps its moment and the beat its grid.
+    attr.prebuf = 0;
     // Left to the server, the request size would be 20 ms.
     attr.minreq = uint32_t(request * kFrameBytes);
     attr.fragsize = uint32_t(-1);
@@ -261,8 +272,28 @@ void PulseOutput::underflow(pa_stream*, void* data)
     if (self->m_corked || !self->m_written)
         return;
     ++self->m_underruns;
+    self->m_lastUnderrun = std::chrono::steady_clock::now();
     if (self->m_stream && self->attributes(self->m_step).tlength < kMaxBufferFrames * kFrameBytes)
         self->setStepLocked(self->m_step + 1);
+}
+
+double PulseOutput::aheadLocked() const
+{
+    constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+    // Around an under-run the server's reports lag behind what it really did.
+    if (std::chrono::steady_clock::now() - m_lastUnderrun < kDoubtAfterUnderrun)
+        return unknown;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
+        return unknown;
+    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+    if (!timing)
+        return unknown;
+    // The sink's own share changes with the buffer (and with other streams): leave it
+    // out, and count when the sink takes the frame from this stream. After an under-run
+    // the next frame written is already due and the server skips it.
+    return ((negative ? -1.0 : 1.0) * double(latency) - double(timing->sink_usec)) * 1e-6;
 }
 
 void PulseOutput::write(pa_stream*, size_t bytes, void* data)
@@ -276,7 +307,7 @@ void PulseOutput::onWrite(size_t bytes)
         m_prioritySet = true;
         sched_param param{};
         param.sched_priority = kRealtimePriority;
-        pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+        m_realtime = pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
     }
     const int frames = int(bytes / kFrameBytes);
     if (frames <= 0)
@@ -286,7 +317,7 @@ void PulseOutput::onWrite(size_t bytes)
     // A request that arrives after corking is answered with silence.
     bool keep = true;
     if (!m_corked)
-        keep = m_render(frames, m_left.data(), m_right.data(), double(frames) / m_rate);
+        keep = m_render(frames, m_left.data(), m_right.data(), aheadLocked());
     size_t done = 0;
     while (done < size_t(frames)) {
         void* buffer = nullptr;

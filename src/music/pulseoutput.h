@@ -16,13 +16,14 @@ struct pa_threaded_mainloop;
 // A float32 stereo playback stream on the desktop's sound server (PulseAudio, or
 // PipeWire's pulse protocol) with a small buffer. The server asks for data; `render`
 // fills it on the stream's own thread and says whether the stream may stop: then the
-// stream corks and costs nothing until resume(). Under-runs make the buffer grow.
+// stream corks and costs nothing until resume(). An under-run loses the frames that came
+// too late, never the place of the ones after them, and makes the buffer grow.
 class PulseOutput {
 public:
-    // Zeroed planar buffers of `frames` frames; `late` is how long ago (seconds) the
-    // server could first have taken them. Returns false when the output is silent
-    // from now on.
-    using Render = std::function<bool(int frames, float* left, float* right, double late)>;
+    // Zeroed planar buffers of `frames` frames; `ahead` is how long from now (seconds)
+    // until the first of them is heard, NaN while the server has not said yet. Returns
+    // false when the output is silent from now on.
+    using Render = std::function<bool(int frames, float* left, float* right, double ahead)>;
     // The stream stopped on its own (server gone): render is not called until resume().
     using Stopped = std::function<void()>;
 
@@ -44,6 +45,7 @@ public:
     int bufferFrames() const { return m_bufferFrames.load(); }
     int requestFrames() const { return m_requestFrames.load(); }
     unsigned long underruns() const { return m_underruns.load(); }
+    bool realtime() const { return m_realtime.load(); }
 
 private:
     static void contextState(pa_context* context, void* data);
@@ -56,6 +58,7 @@ private:
     void dropLocked();
     pa_buffer_attr attributes(int step) const;
     void setStepLocked(int step);
+    double aheadLocked() const;
     void readAttributes();
     static void attributesSet(pa_stream* stream, int success, void* data);
     static void openExpired(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv, void* data);
@@ -79,10 +82,12 @@ private:
     bool m_prioritySet = false;
     bool m_written = false;  // the stream has had data
     std::chrono::steady_clock::time_point m_lastAttempt;
-    int m_step = 0;          // under-runs not yet made up for by a silence
+    std::chrono::steady_clock::time_point m_lastUnderrun;
+    int m_step = 0;          // times the buffer grew
     std::vector<float> m_left;
     std::vector<float> m_right;
     std::atomic<int> m_bufferFrames{0};
     std::atomic<int> m_requestFrames{0};
     std::atomic<unsigned long> m_underruns{0};
+    std::atomic<bool> m_realtime{false};
 };

@@ -13,6 +13,7 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -218,11 +219,16 @@ void RtMidiDevices::refresh()
         const unsigned ports = probe->out->getPortCount();
         for (unsigned i = 0; i < ports; ++i) {
             const std::string name = probe->out->getPortName(i);
-            if (!name.empty())
+            if (!name.empty() && isListed(QString::fromStdString(name)))
                 m_ports.push_back({int(probe->api), i, name});
         }
     }
     m_listed = true;
+}
+
+bool RtMidiDevices::isListed(const QString& name)
+{
+    return !name.startsWith(QString::fromStdString(kClientName));
 }
 
 int RtMidiDevices::count()
@@ -280,6 +286,7 @@ struct RtMidiInputPorts::Probe {
     RtMidi::Api api;
     ErrorFlag flag;
     std::unique_ptr<RtMidiIn> in;
+    std::optional<std::chrono::steady_clock::time_point> failedAt;
 };
 
 struct RtMidiInputPorts::Open {
@@ -383,9 +390,16 @@ std::vector<RtMidiInputPorts::Port> RtMidiInputPorts::list()
         }
     }
     std::vector<Port> ports;
+    const auto now = std::chrono::steady_clock::now();
     for (auto& probe : m_probes) {
-        if (!probe->in)
+        const bool spaced = probe->api == RtMidi::UNIX_JACK && probe->failedAt
+                            && now - *probe->failedAt < std::chrono::milliseconds(JackRetryMs);
+        if (!probe->in && !spaced) {
             probe->in = makePort<RtMidiIn>(probe->api, &probe->flag);
+            probe->failedAt.reset();
+            if (!probe->in)
+                probe->failedAt = now;
+        }
         if (!probe->in)
             continue;
         const unsigned count = probe->in->getPortCount();

@@ -22,6 +22,10 @@ public:
     QString name(int deviceId) override;
     std::unique_ptr<MidiOutput> open(int deviceId, int& error) override;
 
+    // A port offered as an output: not the program's own input ports, or what it plays
+    // would come back to it as if from a keyboard.
+    static bool isListed(const QString& name);
+
 private:
     struct Port {
         int api;
@@ -51,6 +55,9 @@ public:
 
     // A source the program listens to: not its own ports, not the echo port.
     static bool isListened(const QString& name);
+    // Asking for a JACK server that is not there costs milliseconds: looking again for
+    // one is spaced out this much.
+    static constexpr int JackRetryMs = 30000;
 
 private:
     struct Probe;

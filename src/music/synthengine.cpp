@@ -1,6 +1,8 @@
 #include "synthengine.h"
 
+#include "introplayer.h"
 #include "pulseoutput.h"
+#include "sequencerbridge.h"
 #include "wavesound.h"
 
 #include <QDir>
@@ -21,10 +23,6 @@
 namespace {
 // FluidSynth renders and the sequencer dispatches in blocks of this many frames.
 constexpr int kBlock = 64;
-// Sequencer ticks are 32-bit frame counts: move tick 0 forward well before they wrap.
-constexpr qint64 kRebaseAfter = qint64(1) << 31;
-// Cut waves fade out instead of clicking.
-constexpr int kFadeFrames = 96;
 // Covers how early the audio thread may run relative to its smoothed clock.
 constexpr double kJitterMargin = 0.003;
 
@@ -32,11 +30,18 @@ constexpr double kJitterMargin = 0.003;
 // buffers under-run on a loaded desktop.
 constexpr int kServerBuffer = 288;
 constexpr int kServerRequest = 64;
-// The server takes each request's frames as soon as they are written: the latency only
-// covers the wake-up jitter of the stream's thread.
-constexpr double kServerMargin = 0.002;
-// FluidSynth's ALSA driver when no sound server answers.
-constexpr int kAlsaPeriod = 256;
+// Frames are dated by when they are heard, so a message is stamped past the buffer asked
+// for, plus a margin for a sender that wakes a little late. The latency stays so when
+// the buffer grows: a message that comes too late for it sounds as soon as it can.
+constexpr double kServerMargin = 0.0015;
+// The server's reports of when a frame is heard are exact on average but come in noisy
+// bursts: lock on quickly, then follow the drift of the card's clock, and let no single
+// report pull the estimate by more than a fraction of a block.
+constexpr AudioClockSync::Tuning kServerClock{0.5, 2.0, 1.0, 0.0005};
+// FluidSynth's ALSA driver when no sound server answers: four 64-frame periods, so a
+// key sounds about 4.3 ms of stamping plus 4 to 5.3 ms of buffer after it is pressed.
+// (256-frame periods took 25 to 30 ms; three periods of 64 dropped out.)
+constexpr int kAlsaPeriod = 64;
 constexpr int kAlsaPeriods = 4;
 constexpr int kDefaultPeriod = 512;
 // Rendering stops this long after the output fell below the threshold (-80 dB) with
@@ -166,13 +171,8 @@ SynthEngine::SynthEngine(Options options)
     m_synth = new_fluid_synth(m_settings);
     loadSoundFont();
 
-    // Not fluid_sequencer_register_fluidsynth(): its timer hands the sequencer whole
-    // milliseconds. The engine advances the sequencer itself at every block, in frames.
-    m_seq = new_fluid_sequencer2(0);
-    m_client = fluid_sequencer_register_client(m_seq, "pentaro", &SynthEngine::onSequencerEvent, this);
-    m_event = new_fluid_event();
-    fluid_event_set_source(m_event, -1);
-    fluid_event_set_dest(m_event, m_client);
+    m_bridge = std::make_unique<SequencerBridge>(m_synth);
+    m_intro = std::make_unique<IntroPlayer>(m_synth);
 
     m_chime = WaveSound::chime(m_rate);
 
@@ -199,11 +199,8 @@ SynthEngine::~SynthEngine()
         m_sinkWake.notify_all();
         m_sinkThread.join();
     }
-    if (m_player)
-        delete_fluid_player(m_player);
-    fluid_sequencer_unregister_client(m_seq, m_client);
-    delete_fluid_sequencer(m_seq);
-    delete_fluid_event(m_event);
+    m_intro.reset();
+    m_bridge.reset();
     delete_fluid_synth(m_synth);
     delete_fluid_settings(m_settings);
 }
@@ -245,7 +242,7 @@ bool SynthEngine::startOutput()
 {
     if (m_options.mode != Mode::Device || m_driver || m_pulse)
         return true;
-    if (startServerOutput())
+    if (!m_options.alsaOnly && startServerOutput())
         return true;
     // A hung server may well sit behind ALSA's default device too: no audio device.
     if (m_serverHung)
@@ -254,6 +251,8 @@ bool SynthEngine::startOutput()
     fluid_settings_setstr(m_settings, "audio.driver", "alsa");
     fluid_settings_setint(m_settings, "audio.period-size", period);
     fluid_settings_setint(m_settings, "audio.periods", kAlsaPeriods);
+    if (!m_options.alsaDevice.isEmpty())
+        fluid_settings_setstr(m_settings, "audio.alsa.device", m_options.alsaDevice.toLocal8Bit().constData());
     {
         // The stream restarts from a new position: the clock estimate starts over.
         std::lock_guard lock(m_eventMutex);
@@ -274,13 +273,14 @@ bool SynthEngine::startServerOutput()
     const int buffer = m_options.bufferFrames > 0 ? m_options.bufferFrames : kServerBuffer;
     auto pulse = std::make_unique<PulseOutput>(
         int(std::lround(m_rate)), buffer, request,
-        [this](int frames, float* left, float* right, double late) { return renderToServer(frames, left, right, late); },
+        [this](int frames, float* left, float* right, double ahead) { return renderToServer(frames, left, right, ahead); },
         [this] { serverStopped(); });
     {
         std::lock_guard lock(m_eventMutex);
         m_period = request;
         if (m_options.latencyFrames <= 0)
-            m_latency = int(std::lround(kServerMargin * m_rate));
+            m_latency = buffer + int(std::lround(kServerMargin * m_rate));
+        m_sync = AudioClockSync(m_rate, kServerClock);
     }
     pulse->setOpenLimit(m_options.serverTimeout);
     if (!pulse->open()) {
@@ -310,6 +310,17 @@ int SynthEngine::bufferFrames() const
 unsigned long SynthEngine::underruns() const
 {
     return m_pulse ? m_pulse->underruns() : 0;
+}
+
+quint64 SynthEngine::lateMessages() const
+{
+    std::lock_guard lock(m_eventMutex);
+    return m_bridge->late();
+}
+
+bool SynthEngine::realtimeAudio() const
+{
+    return m_pulse && m_pulse->realtime();
 }
 
 bool SynthEngine::isIdle() const
@@ -344,57 +355,7 @@ std::unique_ptr<MidiOutput> SynthEngine::openOutput(int& error)
 qint64 SynthEngine::stampLocked(double time)
 {
     const qint64 now = m_sync.valid() ? qint64(std::llround(m_sync.frameAt(time))) : m_rendered.load();
-    return std::max(now + m_latency.load(), m_tickBase);
-}
-
-void SynthEngine::queueLocked(qint64 stamp)
-{
-    // Strictly increasing stamps keep the order of sending, whatever the event types.
-    stamp = std::max(stamp, m_lastStamp + 1);
-    if (stamp <= m_lastDispatched)
-        ++m_late;
-    m_lastStamp = stamp;
-    fluid_sequencer_send_at(m_seq, m_event, unsigned(stamp - m_tickBase), 1);
-}
-
-bool SynthEngine::fillEvent(quint32 packed)
-{
-    const int status = int(packed & 0xFF);
-    const int data1 = int((packed >> 8) & 0x7F);
-    const int data2 = int((packed >> 16) & 0x7F);
-    const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-    case 0x80:
-        fluid_event_noteoff(m_event, channel, short(data1));
-        return true;
-    case 0x90:
-        if (data2 == 0)
-            fluid_event_noteoff(m_event, channel, short(data1));
-        else
-            fluid_event_noteon(m_event, channel, short(data1), short(data2));
-        return true;
-    case 0xA0:
-        fluid_event_key_pressure(m_event, channel, short(data1), data2);
-        return true;
-    case 0xB0:
-        fluid_event_control_change(m_event, channel, short(data1), data2);
-        return true;
-    case 0xC0:
-        fluid_event_program_change(m_event, channel, data1);
-        return true;
-    case 0xD0:
-        fluid_event_channel_pressure(m_event, channel, data1);
-        return true;
-    case 0xE0:
-        fluid_event_pitch_bend(m_event, channel, data1 | (data2 << 7));
-        return true;
-    default:
-        if (status == 0xFF) {
-            fluid_event_system_reset(m_event);
-            return true;
-        }
-        return false;
-    }
+    return std::max(now + m_latency.load(), m_bridge->earliest());
 }
 
 int SynthEngine::send(quint32 packed)
@@ -409,10 +370,10 @@ int SynthEngine::sendAt(quint32 packed, double time)
     bool resume = false;
     {
         std::lock_guard lock(m_eventMutex);
-        if (!fillEvent(packed))
+        if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
         resume = wakeLocked();
-        queueLocked(stampLocked(time));
+        m_bridge->queue(stampLocked(time));
     }
     if (resume)
         resumeOutput();
@@ -432,10 +393,10 @@ void SynthEngine::silenceAt(double time)
         resume = wakeLocked();
         const qint64 stamp = stampLocked(time);
         for (int channel = 0; channel < 16; ++channel) {
-            fluid_event_all_notes_off(m_event, channel);
-            queueLocked(stamp);
-            fluid_event_all_sounds_off(m_event, channel);
-            queueLocked(stamp);
+            m_bridge->setAllNotesOff(channel);
+            m_bridge->queue(stamp);
+            m_bridge->setAllSoundsOff(channel);
+            m_bridge->queue(stamp);
         }
     }
     if (resume)
@@ -450,8 +411,8 @@ void SynthEngine::allNotesOff()
         resume = wakeLocked();
         const qint64 stamp = stampLocked(m_clock());
         for (int channel = 0; channel < 16; ++channel) {
-            fluid_event_all_notes_off(m_event, channel);
-            queueLocked(stamp);
+            m_bridge->setAllNotesOff(channel);
+            m_bridge->queue(stamp);
         }
     }
     if (resume)
@@ -469,8 +430,9 @@ bool SynthEngine::wakeLocked()
     m_idle.wake(frame);
     if (!m_pulse)
         return false;
-    // The stream stood still: its next frame is the one the server can take now.
-    m_sync.anchor(m_clock(), frame);
+    // The stream stood still and its queue is dropped: its next frame is heard about as
+    // soon as it is written, so the message that wakes it is stamped on that frame.
+    m_sync.anchor(m_clock() + double(m_latency.load()) / m_rate, frame);
     return true;
 }
 
@@ -487,54 +449,6 @@ void SynthEngine::serverStopped()
     m_asleep = true;
 }
 
-void SynthEngine::onSequencerEvent(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data)
-{
-    static_cast<SynthEngine*>(data)->applyEvent(event);
-}
-
-// Audio thread, inside dispatch().
-void SynthEngine::applyEvent(fluid_event_t* event)
-{
-    const int channel = fluid_event_get_channel(event);
-    switch (fluid_event_get_type(event)) {
-    case FLUID_SEQ_NOTEON:
-        fluid_synth_noteon(m_synth, channel, fluid_event_get_key(event), fluid_event_get_velocity(event));
-        break;
-    case FLUID_SEQ_NOTEOFF:
-        fluid_synth_noteoff(m_synth, channel, fluid_event_get_key(event));
-        break;
-    case FLUID_SEQ_CONTROLCHANGE:
-        fluid_synth_cc(m_synth, channel, fluid_event_get_control(event), fluid_event_get_value(event));
-        break;
-    case FLUID_SEQ_PROGRAMCHANGE:
-        fluid_synth_program_change(m_synth, channel, fluid_event_get_program(event));
-        if (channel >= 0 && channel < 16)
-            m_programs[size_t(channel)] = fluid_event_get_program(event);
-        break;
-    case FLUID_SEQ_PITCHBEND:
-        fluid_synth_pitch_bend(m_synth, channel, fluid_event_get_pitch(event));
-        break;
-    case FLUID_SEQ_CHANNELPRESSURE:
-        fluid_synth_channel_pressure(m_synth, channel, fluid_event_get_value(event));
-        break;
-    case FLUID_SEQ_KEYPRESSURE:
-        fluid_synth_key_pressure(m_synth, channel, fluid_event_get_key(event), fluid_event_get_value(event));
-        break;
-    case FLUID_SEQ_ALLNOTESOFF:
-        fluid_synth_all_notes_off(m_synth, channel);
-        break;
-    case FLUID_SEQ_ALLSOUNDSOFF:
-        fluid_synth_all_sounds_off(m_synth, channel);
-        break;
-    case FLUID_SEQ_SYSTEMRESET:
-        fluid_synth_system_reset(m_synth);
-        m_programs.fill(0);
-        break;
-    default:
-        break;
-    }
-}
-
 // ---- rendering ----
 
 int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, float* out[])
@@ -546,20 +460,17 @@ int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, flo
     return FLUID_OK;
 }
 
-// The server could have taken these frames `late` seconds ago: dating them from then
-// keeps the clock estimate right whatever the size of the request.
-bool SynthEngine::renderToServer(int frames, float* left, float* right, double late)
+// On the sound server the frames are dated by when they will be heard, as the server
+// counts them: the buffer's fill, its size and under-runs then cannot move a note.
+bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead)
 {
-    return render(frames, left, right, m_clock() - late);
+    return render(frames, left, right, m_clock() + ahead);
 }
 
 bool SynthEngine::dispatch(qint64 frame)
 {
     std::lock_guard lock(m_eventMutex);
-    if (frame - m_tickBase > kRebaseAfter && m_lastStamp <= m_lastDispatched)
-        m_tickBase = frame;
-    m_lastDispatched = frame;
-    fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));
+    m_bridge->dispatch(frame);
     return m_asleep;
 }
 
@@ -573,15 +484,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         std::lock_guard lock(m_eventMutex);
         m_sync.period(time, first, frames);
         asleep = m_asleep;
-        if (m_hasPendingWave) {
-            if (m_wave.sound) {
-                m_fading = std::move(m_wave);
-                m_fading.fadeStart = std::max(first, m_fading.start);
-            }
-            m_wave = std::move(m_pendingWave);
-            m_pendingWave = {};
-            m_hasPendingWave = false;
-        }
+        m_waves.takePending(first);
     }
     int done = 0;
     while (done < frames) {
@@ -600,7 +503,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         done += n;
         m_position += n;
     }
-    mixWaves(first, frames, left, right);
+    m_waves.mix(first, frames, left, right);
     float peak = 0.0f;
     for (int i = 0; i < frames; ++i) {
         left[i] = std::clamp(left[i], -1.0f, 1.0f);
@@ -612,47 +515,14 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     }
     m_rendered.store(m_position);
 
-    const bool sounding = m_wave.sound || m_fading.sound || fluid_synth_get_active_voice_count(m_synth) > 0
-        || (m_player && fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING);
+    const bool sounding = m_waves.sounding() || fluid_synth_get_active_voice_count(m_synth) > 0
+        || m_intro->playing();
     std::lock_guard lock(m_eventMutex);
-    const bool waiting = m_hasPendingWave || m_lastStamp > m_lastDispatched;
+    const bool waiting = m_waves.hasPending() || m_bridge->waiting();
     m_idle.rendered(m_position, sounding || waiting, peak);
     if (!waiting && m_idle.idle())
         m_asleep = true;
     return !m_asleep;
-}
-
-void SynthEngine::mixWaves(qint64 first, int frames, float* left, float* right)
-{
-    auto mix = [&](Voice& voice, bool fading) {
-        if (!voice.sound)
-            return;
-        const float* samples = voice.sound->samples.data();
-        const qint64 length = voice.sound->frames();
-        for (int i = 0; i < frames; ++i) {
-            const qint64 offset = first + i - voice.start;
-            if (offset < 0)
-                continue;
-            float gain = 1.0f;
-            if (fading) {
-                const qint64 faded = first + i - voice.fadeStart;
-                if (faded >= kFadeFrames) {
-                    voice.sound.reset();
-                    return;
-                }
-                gain = faded < 0 ? 1.0f : 1.0f - float(faded) / kFadeFrames;
-            }
-            if (offset >= length) {
-                voice.sound.reset();
-                return;
-            }
-            left[i] += gain * samples[offset * 2];
-            if (right != left)
-                right[i] += gain * samples[offset * 2 + 1];
-        }
-    };
-    mix(m_fading, true);
-    mix(m_wave, false);
 }
 
 void SynthEngine::renderFrames(int frames, float* left, float* right)
@@ -712,16 +582,12 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
             return;
         sound = m_chime;
     }
-    Voice replaced;
     std::shared_ptr<const WaveSound> previous;
     bool resume = false;
     {
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
-        replaced = std::move(m_pendingWave);
-        m_pendingWave.sound = sound;
-        m_pendingWave.start = std::max(stampLocked(m_clock()), m_lastDispatched + 1);
-        m_hasPendingWave = true;
+        m_waves.hand(sound, std::max(stampLocked(m_clock()), m_bridge->lastDispatched() + 1));
         // Keeping a reference here means the audio thread seldom frees a sound itself.
         previous = std::exchange(m_lastWave, sound);
     }
@@ -733,35 +599,25 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
 
 bool SynthEngine::openMidiFile(const QString& path)
 {
-    if (m_player)
+    if (m_intro->isOpen())
         closeMidiFile();
     if (!outputReady() || path.isEmpty())
-        return false;
-    if (!fluid_is_midifile(QFile::encodeName(path).constData()))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray data = file.readAll();
     std::lock_guard render(m_renderMutex);
-    m_player = new_fluid_player(m_synth);
-    if (!m_player)
-        return false;
-    if (fluid_player_add_mem(m_player, data.constData(), size_t(data.size())) != FLUID_OK) {
-        delete_fluid_player(m_player);
-        m_player = nullptr;
-        return false;
-    }
-    return true;
+    return m_intro->open(data, m_bridge->programs());
 }
 
 int SynthEngine::playMidiFile()
 {
-    if (!m_player)
-        return FileNotOpen;
     {
         std::lock_guard render(m_renderMutex);
-        if (fluid_player_play(m_player) != FLUID_OK)
+        if (!m_intro->isOpen())
+            return FileNotOpen;
+        if (!m_intro->start())
             return FileCannotPlay;
     }
     bool resume = false;
@@ -776,23 +632,11 @@ int SynthEngine::playMidiFile()
 
 int SynthEngine::closeMidiFile()
 {
-    if (!m_player)
-        return FileNotOpen;
     std::lock_guard render(m_renderMutex);
-    fluid_player_stop(m_player);
-    delete_fluid_player(m_player);
-    m_player = nullptr;
-    restoreChannels();
+    if (!m_intro->isOpen())
+        return FileNotOpen;
+    m_intro->close(m_bridge->programs());
     return 0;
-}
-
-// Under m_renderMutex: nothing of the intro may linger in the channels the program uses.
-void SynthEngine::restoreChannels()
-{
-    fluid_synth_all_sounds_off(m_synth, -1);
-    fluid_synth_system_reset(m_synth);
-    for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_program_change(m_synth, channel, m_programs[size_t(channel)]);
 }
 
 QString SynthEngine::fileErrorText(int code)

@@ -3,6 +3,7 @@
 #include "audioclocksync.h"
 #include "idledetector.h"
 #include "midioutput.h"
+#include "wavemixer.h"
 
 #include <fluidsynth/types.h>
 
@@ -18,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+class IntroPlayer;
 class PulseOutput;
+class SequencerBridge;
 struct WaveSound;
 
 // The built-in synthesizer: FluidSynth with a General MIDI SoundFont, plus the intro
@@ -47,6 +50,8 @@ public:
         int latencyFrames = 0;   // 0: a margin for scheduling jitter (ALSA: plus one period)
         int bufferFrames = 0;    // sound server: the whole output buffer; 0: 6 ms
         double serverTimeout = 1.5;   // seconds the sound server has to get the stream ready
+        bool alsaOnly = false;        // Device: no sound server, straight to ALSA
+        QString alsaDevice;           // empty: ALSA's default device
         QStringList soundFonts;  // empty: standardSoundFonts()
         // Monotonic seconds of the sending threads. Default: std::chrono::steady_clock, as
         // SystemClock; Offline: the rendered frames divided by the rate.
@@ -80,6 +85,8 @@ public:
     // Sound server: the buffer the server granted, in frames; 0 otherwise.
     int bufferFrames() const;
     unsigned long underruns() const;
+    // The audio thread runs with a real-time priority (the system granted it).
+    bool realtimeAudio() const;
     // Rendering stopped for silence (the stream corked); the next message starts it.
     bool isIdle() const;
 
@@ -107,7 +114,7 @@ public:
     void renderFrames(int frames, float* left, float* right);
     qint64 renderedFrames() const { return m_rendered.load(); }
     // Messages that arrived after their frame had rendered (a too small latency).
-    quint64 lateMessages() const { return m_late.load(); }
+    quint64 lateMessages() const;
     // MemorySink: the mono output rendered since the last call.
     std::vector<float> takeCaptured();
     // When `frame` rendered (or will), on the engine's clock.
@@ -116,28 +123,17 @@ public:
 private:
     struct Link;
     class Output;
-    struct Voice {
-        std::shared_ptr<const WaveSound> sound;
-        qint64 start = 0;
-        qint64 fadeStart = -1;   // cut: fading out from this frame
-    };
 
     static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
-    static void onSequencerEvent(unsigned int time, fluid_event_t* event, fluid_sequencer_t* seq, void* data);
-    void applyEvent(fluid_event_t* event);
     bool render(int frames, float* left, float* right, double time);
-    bool renderToServer(int frames, float* left, float* right, double late);
+    bool renderToServer(int frames, float* left, float* right, double ahead);
     void serverStopped();
     bool wakeLocked();
     void resumeOutput();
     bool startServerOutput();
     bool dispatch(qint64 frame);
-    void mixWaves(qint64 first, int frames, float* left, float* right);
-    bool fillEvent(quint32 packed);
     qint64 stampLocked(double time);
-    void queueLocked(qint64 stamp);
     void loadSoundFont();
-    void restoreChannels();
     void memorySinkLoop();
     bool outputReady() const;
 
@@ -153,37 +149,27 @@ private:
 
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
-    fluid_sequencer_t* m_seq = nullptr;
-    fluid_event_t* m_event = nullptr;
-    fluid_seq_id_t m_client = -1;
     fluid_audio_driver_t* m_driver = nullptr;
     std::unique_ptr<PulseOutput> m_pulse;
-    fluid_player_t* m_player = nullptr;
+    std::unique_ptr<IntroPlayer> m_intro;        // under m_renderMutex
+    std::unique_ptr<SequencerBridge> m_bridge;   // under m_eventMutex
     std::shared_ptr<Link> m_link;
 
     // Held for a whole render; also guards what FluidSynth does not lock itself (the
     // synth's timer list touched by creating and deleting a MIDI file player).
     std::mutex m_renderMutex;
     qint64 m_position = 0;          // next frame to render
-    std::array<int, 16> m_programs{};
-    Voice m_wave;
-    Voice m_fading;
 
     // The sequencer queue, the clock estimate and the wave hand-over.
     mutable std::mutex m_eventMutex;
     AudioClockSync m_sync;
-    qint64 m_tickBase = 0;          // frame of sequencer tick 0 (ticks are 32 bits)
-    qint64 m_lastStamp = -1;
-    qint64 m_lastDispatched = -1;
-    bool m_hasPendingWave = false;
-    Voice m_pendingWave;
+    WaveMixer m_waves;   // handed over under this mutex, mixed under m_renderMutex
     std::shared_ptr<const WaveSound> m_lastWave;
     std::shared_ptr<const WaveSound> m_chime;
     IdleDetector m_idle;
     bool m_asleep = false;          // nothing to render until the next message
 
     std::atomic<qint64> m_rendered{0};
-    std::atomic<quint64> m_late{0};
 
     std::thread m_sinkThread;
     std::mutex m_sinkMutex;

@@ -8,7 +8,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kBlackWidth = 9.0;
 constexpr double kBlackHeight = 36.0;
 constexpr double kBlackAreaTop = 13.0;
 constexpr double kWhiteAreaTop = 36.0;
@@ -19,6 +18,23 @@ constexpr double kMarkerHeight = 5.0;
 constexpr double kMarkGap = 1.0;
 constexpr double kMiddleCWidth = 9.0;
 constexpr double kMiddleCHeight = 7.0;
+
+// As on a real piano: C# and D# divide C..E into five equal parts, F#, G# and A# divide
+// F..B into seven, so C# leans to the left of its gap, D# to the right, and so on.
+struct BlackPlace {
+    double width;   // in white keys
+    double offset;  // of the key's centre from the gap between its two white keys
+};
+BlackPlace blackPlace(int note)
+{
+    switch (((note % 12) + 12) % 12) {
+    case 1: return {3.0 / 5, -0.1};
+    case 3: return {3.0 / 5, 0.1};
+    case 6: return {4.0 / 7, -1.0 / 7};
+    case 8: return {4.0 / 7, 0.0};
+    default: return {4.0 / 7, 1.0 / 7};
+    }
+}
 }
 
 PianoKeyboard::PianoKeyboard(QWidget* parent, int keyCount, int firstNote)
@@ -35,8 +51,11 @@ PianoKeyboard::PianoKeyboard(QWidget* parent, int keyCount, int firstNote)
         Key& key = m_keys[size_t(k)];
         key.black = isBlackNote(firstNote + k);
         if (key.black) {
-            key.left = whiteLeft - kBlackWidth / 2;
+            const BlackPlace place = blackPlace(firstNote + k);
+            key.width = place.width * kWhitePitch;
+            key.left = whiteLeft + place.offset * kWhitePitch - key.width / 2;
         } else {
+            key.width = kWhitePitch;
             key.left = whiteLeft;
             whiteLeft += kWhitePitch;
             ++m_whiteCount;
@@ -139,7 +158,7 @@ QRectF PianoKeyboard::designOutline(int key) const
 {
     const Key& k = m_keys[size_t(key)];
     if (k.black)
-        return {k.left, kMarginAbove, kBlackWidth, kBlackHeight};
+        return {k.left, kMarginAbove, k.width, kBlackHeight};
     return {k.left, kMarginAbove, kWhitePitch, kKeysHeight};
 }
 
@@ -147,15 +166,14 @@ QRectF PianoKeyboard::designArea(int key) const
 {
     const Key& k = m_keys[size_t(key)];
     if (k.black)
-        return {k.left, kMarginAbove + kBlackAreaTop, kBlackWidth, kAreaHeight};
+        return {k.left, kMarginAbove + kBlackAreaTop, k.width, kAreaHeight};
     return {k.left + (kWhitePitch - kWhiteAreaWidth) / 2, kMarginAbove + kWhiteAreaTop, kWhiteAreaWidth, kAreaHeight};
 }
 
 QRectF PianoKeyboard::designMarker(int key) const
 {
     const Key& k = m_keys[size_t(key)];
-    const double width = k.black ? kBlackWidth : kWhitePitch;
-    const double x = k.left + (width - kMarkerWidth) / 2;
+    const double x = k.left + (k.width - kMarkerWidth) / 2;
     if (k.black)
         return {x, kMarginAbove - kMarkGap - kMarkerHeight, kMarkerWidth, kMarkerHeight};
     return {x, kMarginAbove + kKeysHeight + kMarkGap, kMarkerWidth, kMarkerHeight};
@@ -165,7 +183,11 @@ QRectF PianoKeyboard::designMiddleCMark() const
 {
     // In the top corner of the key, clear of the black key beside it.
     const Key& k = m_keys[size_t(m_middleC)];
-    return {k.left + 1.0, kMarginAbove - 1.0, kMiddleCWidth, kMiddleCHeight};
+    double free = kWhitePitch;
+    if (m_middleC + 1 < keyCount() && m_keys[size_t(m_middleC) + 1].black)
+        free = m_keys[size_t(m_middleC) + 1].left - k.left;
+    const double width = std::min(kMiddleCWidth, free - 1.0);
+    return {k.left + (free - width) / 2, kMarginAbove - 1.0, width, kMiddleCHeight};
 }
 
 QRectF PianoKeyboard::keyArea(int key) const
@@ -299,8 +321,14 @@ void PianoKeyboard::resizeEvent(QResizeEvent* event)
 
 void PianoKeyboard::placeMiddleCMark()
 {
-    if (m_middleC >= 0)
-        m_middleCMark->setGeometry(toWidget(designMiddleCMark()).toAlignedRect());
+    if (m_middleC < 0)
+        return;
+    // Whole pixels inside the mark's place, so it never covers the black key.
+    const QRectF r = toWidget(designMiddleCMark());
+    const int left = int(std::ceil(r.left()));
+    const int top = int(std::ceil(r.top()));
+    m_middleCMark->setGeometry(left, top, std::max(1, int(std::floor(r.right())) - left),
+                               std::max(1, int(std::floor(r.bottom())) - top));
 }
 
 bool PianoKeyboard::eventFilter(QObject* watched, QEvent* event)

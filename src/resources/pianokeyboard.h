@@ -76,6 +76,7 @@ private:
     struct Key {
         bool black = false;
         double left = 0;  // design x of the key's left edge
+        double width = 0;
         bool lit = false;
         bool marker = false;
     };

@@ -2,6 +2,7 @@
 #include "frmcomposer.h"
 #include "midiinput.h"
 #include "funzionimm.h"
+#include "midiexport.h"
 #include "pianokeyboard.h"
 #include "programrig.h"
 #include "staffruler.h"
@@ -10,10 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -586,6 +589,36 @@ TEST_F(Composer, AMidiKeyboardChoosesTheNote)
     mm.setMidiInput(nullptr);
 }
 
+TEST_F(Composer, ClosingWithAMidiKeyHeldEndsItsNote)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("K")};
+    MidiInput input(ports);
+    mm.setMidiInput(&input);
+    input.start();
+    window->close();
+    window = std::make_unique<FrmComposer>(mm, help);
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+
+    ports.noteOn(QStringLiteral("K"), 64, 70);
+    ports.noteOn(QStringLiteral("K"), 100, 70);
+    QApplication::processEvents();
+    ASSERT_EQ(notes(), (QStringList{"on 64 70", "on 100 70"}));
+    // The window goes while both keys are still down; the main window deletes it at once.
+    window->close();
+    window.reset();
+    EXPECT_EQ(notes(), (QStringList{"on 64 70", "on 100 70", "off 64", "off 100"}));
+    ports.noteOff(QStringLiteral("K"), 64);
+    ports.noteOff(QStringLiteral("K"), 100);
+    QApplication::processEvents();
+    EXPECT_EQ(notes().size(), 4) << "nothing more once the window is gone";
+    window = std::make_unique<FrmComposer>(mm, help);
+    mm.setMidiInput(nullptr);
+}
+
 TEST_F(Composer, InstrumentsAndSpeed)
 {
     action("mnuPiano")->trigger();
@@ -715,6 +748,46 @@ TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)
     action("mnuPlayRitardo")->trigger();
     ASSERT_EQ(noteOns(), QList<int>{60});
     EXPECT_NEAR(sound.messages().front().stamp - t0, 3.0, 1e-9);
+}
+
+}
+
+namespace {
+
+TEST_F(Composer, ExportWritesTheMelodyInEitherFormatAndReportsAFailure)
+{
+    QTemporaryDir dir;
+    click(QStringLiteral("cmdSimbNote3"));
+    enter({60, 62});
+    settings.Instrument = 0;
+    messages.filesToWrite = {dir.filePath("prova"), dir.filePath("prova.musicxml"), dir.filePath("manca/x.mid")};
+    action(QStringLiteral("mnuEsportaMidi"))->trigger();
+    action(QStringLiteral("mnuEsportaMusicXml"))->trigger();
+    ASSERT_EQ(messages.fileChoosers.size(), 2);
+    EXPECT_TRUE(messages.fileChoosers[0].startsWith("Esporta MIDI|"));
+    EXPECT_TRUE(messages.fileChoosers[0].endsWith("melodia.mid|File MIDI (*.mid)"));
+    MelodyFile melody;
+    melody.NoteString = "60;62;";
+    melody.NoteRitString = window->model().NoteRitString();
+    melody.NoteAtValString = "n;n;";
+    melody.Tempo = 60;
+    melody.Instrument = 0;
+    QFile mid(dir.filePath("prova.mid"));
+    ASSERT_TRUE(mid.open(QIODevice::ReadOnly)) << "the extension is added";
+    EXPECT_EQ(mid.readAll(), MidiExport::encode(melody));
+    QFile xml(dir.filePath("prova.musicxml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<step>D</step>"));
+    EXPECT_TRUE(messages.texts.isEmpty());
+
+    action(QStringLiteral("mnuEsportaMidi"))->trigger();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], FileError{FileError::PathNotFound}.message());
+
+    // Nothing to export: no file is asked for.
+    click(QStringLiteral("cmdReset"));
+    action(QStringLiteral("mnuEsportaMusicXml"))->trigger();
+    EXPECT_EQ(messages.fileChoosers.size(), 3);
 }
 
 }

@@ -1,12 +1,15 @@
+#include "fakemidiports.h"
 #include "frmabout.h"
 #include "frmmiditest.h"
 #include "frmoptions.h"
 #include "funzionimm.h"
 #include "helptopics.h"
+#include "midiinput.h"
 #include "recordingsound.h"
 #include "virtualclock.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -110,6 +113,18 @@ TEST_F(MidiTestFixture, ListsTheBuiltInSynthesizerFirstThenEveryReadablePortAndO
     EXPECT_TRUE(dialog->isVisible()) << "and does not close the dialog";
 }
 
+TEST_F(MidiTestFixture, TheFirstEntryIsNotMarkedWhenTheDialogComesUp)
+{
+    devices.ports = {QStringLiteral("USB Keyboard")};
+    auto dialog = open();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // A list with the focus marks its first entry as current, which reads as chosen.
+    EXPECT_EQ(list(dialog.get())->currentRow(), -1);
+    EXPECT_TRUE(list(dialog.get())->selectedItems().isEmpty());
+    EXPECT_EQ(label(dialog.get(), "lblDevID"), "Dev. ID: -1");
+}
+
 TEST_F(MidiTestFixture, APortThatCannotBeOpenedIsReportedAndTheDialogGoesOn)
 {
     devices.ports = {QStringLiteral("Occupata")};
@@ -153,6 +168,12 @@ TEST_F(MidiTestFixture, ReopeningListsPortsPluggedInMeanwhileAndKeepsTheInstrume
     devices.ports = {QStringLiteral("Nuova porta")};
     dialog->show();
     EXPECT_EQ(entries(dialog.get()), (QStringList{"-1=Sintetizzatore interno", "0=Nuova porta"}));
+
+    sound.clear();
+    click(dialog.get(), 1);
+    ASSERT_FALSE(sound.events.empty());
+    EXPECT_EQ(sound.events.back().message, 0x7FC0u) << "the device chosen gets the program's instrument, not the bar's end";
+    EXPECT_EQ(settings.Instrument, 127);
 }
 
 TEST_F(MidiTestFixture, NoDeviceAtAll)
@@ -193,6 +214,51 @@ TEST_F(MidiTestFixture, F1OpensEachDialogsOwnTopic)
         window->hide();
     }
     EXPECT_EQ(help.topics, (std::vector<int>{HelpTopic::ReferenceChart, HelpTopic::MidiTest, HelpTopic::About}));
+}
+
+}
+
+namespace {
+
+TEST_F(MidiTestFixture, InputsAreListedAsTheyComeAndGoAndTheSwitchTurnsThemOff)
+{
+    FakeMidiPorts ports;
+    ports.present = {QStringLiteral("Tastiera USB")};
+    MidiInput input(ports);
+    input.start();
+    mm.setMidiInput(&input);
+    auto dialog = open();
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("Label3"))->text(), "Ingressi MIDI");
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("lstMidiIn"));
+    auto* use = dialog->findChild<QCheckBox*>(QStringLiteral("chkMidiIn"));
+    ASSERT_TRUE(list && use);
+    EXPECT_EQ(use->text(), "Usa la tastiera MIDI");
+    EXPECT_TRUE(use->isChecked());
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Tastiera USB");
+
+    ports.plug(QStringLiteral("Pianoforte digitale"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "Pianoforte digitale");
+    ports.unplug(QStringLiteral("Tastiera USB"));
+    ports.unplug(QStringLiteral("Pianoforte digitale"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->item(0)->text(), "Nessuna tastiera MIDI collegata");
+
+    use->click();
+    EXPECT_FALSE(input.isEnabled());
+    // For the run: a later opening shows it still off.
+    dialog->close();
+    dialog = open();
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkMidiIn"))->isChecked());
+}
+
+TEST_F(MidiTestFixture, WithoutAnInputTheSwitchIsDisabled)
+{
+    auto dialog = open();
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkMidiIn"))->isEnabled());
+    EXPECT_FALSE(dialog->findChild<QListWidget*>(QStringLiteral("lstMidiIn"))->isEnabled());
 }
 
 }

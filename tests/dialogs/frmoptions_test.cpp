@@ -105,6 +105,16 @@ TEST(ReferenceChart, EveryOpeningStartsAfresh)
     EXPECT_EQ(chart.findChild<QGroupBox*>("Frame12")->title(), "Specchio delle tonalità ");
 }
 
+TEST(ReferenceChart, TheNoteValuesTakeTheRoomOfTheirPage)
+{
+    RecordingHelp help;
+    FrmOptions chart(help);
+    chart.show();
+    QApplication::processEvents();
+    // At the opening size the staff would otherwise stay a third of the page's height.
+    EXPECT_GE(chart.findChild<QWidget*>("imgValori")->height(), 200);
+}
+
 TEST(ReferenceChart, TheTableOfKeys)
 {
     const auto& rows = keyRows();

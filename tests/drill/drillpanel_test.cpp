@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -518,6 +519,21 @@ TEST_F(MidiDrill, NormalRunTakesANoteAsTheButtonOfItsNameAndABlackKeyAsWrong)
     EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 4) << "after the run nothing counts";
 }
 
+TEST_F(MidiDrill, ADialogInFrontTakesTheKeys)
+{
+    QTest::mouseClick(start(), Qt::LeftButton);
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+    play(keyOf(shown()));
+    play(61);
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+    dialog.close();
+    play(keyOf(shown()));
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
+}
+
 TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
 {
     panel.setAutomaticMode();
@@ -532,6 +548,27 @@ TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
     EXPECT_EQ(panel.state().Score.WrongCount, 1);
     EXPECT_EQ(waves("rok.wav"), 1);
     EXPECT_EQ(waves("rko.wav"), 1);
+}
+
+}
+
+namespace {
+
+TEST_F(MidiDrill, ANoteComingWithTheStopIsNotCountedInTheNextRun)
+{
+    panel.setAutomaticMode();
+    clock.at(0.5, [&] {
+        play(61);
+        QTest::mouseClick(start(), Qt::LeftButton);
+    });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    ASSERT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+
+    clock.at(clock.now() + 0.5, [&] { QTest::mouseClick(start(), Qt::LeftButton); });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.state().Score.ShownCount, 1);
+    EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 0);
+    EXPECT_EQ(waves("rko.wav") + waves("rok.wav"), 0);
 }
 
 }

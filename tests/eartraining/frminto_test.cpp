@@ -1,10 +1,14 @@
 #include "clicklabel.h"
 #include "eartesting.h"
+#include "fakemidiports.h"
 #include "frminto.h"
 #include "instruments.h"
+#include "midiinput.h"
 #include "pianokeyboard.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -207,6 +211,26 @@ TEST_F(WindowFixture, ChordDrillFromOpeningToStop)
     EXPECT_FALSE(window->chordDrill().ChordTypeExcluded[2]);
 }
 
+TEST_F(WindowFixture, ChordPanelControlsStayPutWhenItsButtonsAppear)
+{
+    open(7, false, true);
+    auto placeOf = [&](const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return child(name)->mapTo(window.get(), QPoint(0, 0));
+    };
+    const QPoint vt = placeOf("lblVt");
+    const QPoint modo = placeOf("lblModoVt");
+    clickKey(12);
+    clickKey(14);
+    ASSERT_TRUE(shown("ComdRacStart"));
+    EXPECT_EQ(placeOf("lblVt"), vt) << "Start appearing moves nothing under the mouse";
+    click("ComdRacStart");
+    click("ComdRacStart");
+    ASSERT_TRUE(shown("cmdRes"));
+    EXPECT_EQ(placeOf("lblVt"), vt);
+    EXPECT_EQ(placeOf("lblModoVt"), modo);
+}
+
 TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
 {
     open();
@@ -237,6 +261,64 @@ TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
     EXPECT_EQ(wrongDuring, "1");
     EXPECT_EQ(text("txtResatte"), "1");
     EXPECT_EQ(text("txtRerrate"), "2");
+}
+
+TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
+{
+    // An example interval played melodically while the drill is stopped: the window
+    // closes once the notes have sounded, not in the middle.
+    open(5, true);
+    click("lblModo");
+    ASSERT_EQ(text("lblModo"), "/");
+    sound.clear();
+    const double t0 = clock.now();
+    bool visibleMeanwhile = false;
+    clock.at(t0 + 0.5, [&] { window->close(); });
+    clock.at(t0 + 1.0, [&] { visibleMeanwhile = window->isVisible(); });
+    click("LblSemi7");
+    EXPECT_TRUE(visibleMeanwhile);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(settings.RequestIntervalDrill);
+    const std::vector<Sent> expected = {off(t0, 0), off(t0, 0), on(t0, 60), off(t0 + 0.7, 60), on(t0 + 0.8, 67),
+                                        off(t0 + 1.5, 67)};
+    const std::vector<Sent> got = sent();
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(std::vector<Sent>(got.begin(), got.begin() + long(expected.size())), expected);
+
+    // A question of the running note drill: the request is refused once the notes are over.
+    open(3);
+    clickKey(10);
+    clickKey(14);
+    clickKey(12);
+    click("lblMod");
+    click("IntoStart");
+    const double t1 = clock.now();
+    clock.at(t1 + 0.5, [&] { window->close(); });
+    clickKey(settings.CurrentNote);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text("txtResatte"), "1");
+    click("IntoStart");
+    click("cmdEsci");
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, ClicksHeldBackKeepTheirOrder)
+{
+    // Only the unison, played melodically: every question is a sequence of 1.8 s.
+    open(5, true);
+    QTest::mouseDClick(child("Il0"), Qt::LeftButton);
+    click("lblModo");
+    const double t0 = clock.now();
+    // During the first interval: a right answer, then Stop. The right answer plays the
+    // next interval, during which another "0" is clicked: it comes after the Stop, so it
+    // is an example, not a second answer.
+    clock.at(t0 + 0.5, [&] { click("LblSemi0"); });
+    clock.at(t0 + 0.6, [&] { click("CmdIntStart"); });
+    clock.at(t0 + 2.5, [&] { click("LblSemi0"); });
+    click("CmdIntStart");
+    EXPECT_EQ(text("txtResatte"), "1");
+    EXPECT_EQ(child<QPushButton>("CmdIntStart")->text(), "Start");
+    EXPECT_TRUE(window->keyboard()->isKeyLit(24)) << "the last click played an example";
 }
 
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
@@ -347,6 +429,109 @@ TEST_F(WindowFixture, ExerciseMenuSwitchesDrillsAndHelpTopics)
     clickKey(30);
     clickKey(33);
     EXPECT_EQ(prompt(), "Scegli la nota di riferimento e premi Start");
+}
+
+}
+
+namespace {
+
+// A MIDI keyboard on the ear-training window.
+struct MidiWindow : SoundFixture {
+    FakeMidiPorts ports;
+    MidiInput input{ports};
+    RecordingHelp help;
+    std::unique_ptr<FrmInto> window;
+
+    void SetUp() override
+    {
+        openOutput();
+        ports.present = {QStringLiteral("K")};
+        input.start();
+        mm.setMidiInput(&input);
+        window = std::make_unique<FrmInto>(mm, help);
+        settings.EarTrainingMode = 3;
+        window->show();
+        sound.clear();
+    }
+    void play(int key, int velocity = 100)
+    {
+        ports.noteOn(QStringLiteral("K"), key, velocity);
+        QCoreApplication::processEvents();
+    }
+    void lift(int key)
+    {
+        ports.noteOff(QStringLiteral("K"), key);
+        QCoreApplication::processEvents();
+    }
+    QString text(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+};
+
+TEST_F(MidiWindow, AKeyPlayedActsAsAClickOnItAndSoundsUntilItsNoteOff)
+{
+    play(56, 70);   // key 20: the lower limit
+    EXPECT_TRUE(window->keyboard()->isKeyLit(20));
+    EXPECT_EQ(text("lblStep"), "Scegli la nota superiore dell'intervallo");
+    lift(56);
+    EXPECT_FALSE(window->keyboard()->isKeyLit(20));
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 56, 70), off(0, 56)}));
+
+    // Beyond the keyboard nothing happens.
+    play(30);
+    play(100);
+    EXPECT_EQ(sent().size(), 2u);
+    EXPECT_EQ(text("lblStep"), "Scegli la nota superiore dell'intervallo");
+
+    play(62);
+    lift(62);
+    EXPECT_EQ(text("lblStep"), "Scegli la nota di riferimento e premi Start");
+    EXPECT_TRUE(window->keyboard()->hasMarker(26));
+}
+
+TEST_F(MidiWindow, DuringASoundSequenceTheKeySoundsAtOnceAndItsClickWaits)
+{
+    for (int key : {46, 50, 48}) {   // range 10..14, reference 12
+        play(key);
+        lift(key);
+    }
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("lblMod")), Qt::LeftButton);   // melodic: 2.2 s
+    const double t0 = clock.now();
+    QString wrongDuring;
+    clock.at(t0 + 0.5, [&] { play(66); });   // key 30, outside the range: wrong
+    clock.at(t0 + 0.6, [&] { lift(66); });
+    clock.at(t0 + 1.0, [&] { wrongDuring = text("txtRerrate"); });
+    sound.clear();
+    QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("IntoStart")), Qt::LeftButton);
+    EXPECT_EQ(wrongDuring, "0");
+    EXPECT_EQ(text("txtRerrate"), "1");
+    const std::vector<Sent> notes = sent();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), on(t0 + 0.5, 66, 100)), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), off(t0 + 0.6, 66)), notes.end());
+}
+
+TEST_F(MidiWindow, AMessageBoxInFrontTakesTheKeys)
+{
+    QDialog box(window.get());
+    box.setModal(true);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    play(56);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(text("lblStep"), "Scegli la nota inferiore dell'intervallo");
+    box.close();
+    play(56);
+    EXPECT_EQ(text("lblStep"), "Scegli la nota superiore dell'intervallo");
+}
+
+TEST_F(MidiWindow, ClosingEndsAHeldNoteAndAClosedWindowTakesNone)
+{
+    play(60);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    const std::vector<Sent> atClose = sent();
+    EXPECT_EQ(std::count(atClose.begin(), atClose.end(), off(0, 60)), 1);
+    lift(60);
+    play(64);
+    EXPECT_EQ(sent(), atClose) << "nothing more once closed";
 }
 
 }

@@ -1,6 +1,7 @@
 #include "costlyeventsclock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
+#include "metronomeengine.h"
 #include "metronomepanel.h"
 #include "recordingsound.h"
 #include "volumebar.h"
@@ -73,12 +74,13 @@ struct PanelFixture : ::testing::Test {
         startStop()->click();
     }
 
+    // Ticks by the moment they are meant for (they are handed over a little before it).
     std::vector<Tick> ticks() const
     {
         std::vector<Tick> out;
         for (const auto& e : sound.messages())
             if (e.status() == 0x99 && e.data2() > 0)
-                out.push_back({e.time, e.data1(), e.data2()});
+                out.push_back({e.stamp, e.data1(), e.data2()});
         return out;
     }
     std::vector<double> resets() const
@@ -284,14 +286,15 @@ TEST_F(PanelFixture, TicksAreStampedWithTheirDeadlinesWhenTheLoopWakesLate)
     // Given a loop that wakes 2 ms after every deadline (a busy machine)
     clock.oversleep = 0.002;
     runUntil(4.5);
-    // Then the ticks go out late but are meant for their beats
+    // Then the ticks still go out ahead of their beats and are meant for them
     std::vector<SoundEvent> ticks;
     for (const auto& e : sound.messages())
         if (e.status() == 0x99 && e.data2() > 0)
             ticks.push_back(e);
     ASSERT_EQ(ticks.size(), 4u);
     for (size_t i = 0; i < ticks.size(); ++i) {
-        EXPECT_GT(ticks[i].time, double(i + 1)) << i;
+        EXPECT_GT(ticks[i].time, double(i + 1) - MetronomeEngine::TickLead) << i;
+        EXPECT_LT(ticks[i].time, double(i + 1)) << i;
         EXPECT_EQ(ticks[i].stamp, double(i + 1)) << i;
     }
     for (const auto& e : sound.events)
@@ -470,7 +473,8 @@ TEST_P(StopDuringWait, SendsNoFurtherTickAndSilencesAllLevels)
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopDuringWait,
     ::testing::Values(StopCase{"before the reset", 5.05, 5, 5}, StopCase{"between reset and tick", 5.95, 5, 6},
-                      StopCase{"on a tick's deadline", 5.0, 4, 5}));
+                      StopCase{"once the tick is handed over", 5.0 - MetronomeEngine::TickLead / 2, 5, 5},
+                      StopCase{"on a tick's deadline", 5.0, 5, 5}));
 
 TEST_F(PanelFixture, StopAndStartInOnePassRestartsWithoutNesting)
 {

@@ -147,6 +147,13 @@ TEST(RtMidiInput, ListensNeitherToTheEchoPortNorToItsOwnPorts)
     EXPECT_FALSE(RtMidiInputPorts::isListened("Pentaro:Pentaro 128:0"));
 }
 
+TEST(RtMidiOutputs, OfferEveryPortButTheProgramsOwn)
+{
+    EXPECT_TRUE(RtMidiDevices::isListed("USB Keystation:USB Keystation MIDI 1 24:0"));
+    EXPECT_TRUE(RtMidiDevices::isListed("Midi Through:Midi Through Port-0 14:0")) << "it passes notes on to other programs";
+    EXPECT_FALSE(RtMidiDevices::isListed("Pentaro:Pentaro 128:0")) << "the program's own input port";
+}
+
 TEST(RtMidiInput, WithNoSequencerItListsNothingAndFailsNothing)
 {
     RtMidiInputPorts ports;

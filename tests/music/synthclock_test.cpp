@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -57,6 +58,60 @@ TEST(AudioClockSync, RestartsAfterAStall)
     sync.period(20.0, 100 * kPeriod, kPeriod);
     EXPECT_NEAR(sync.frameAt(20.001), 100 * kPeriod + 48.0, 1e-6);
     EXPECT_NEAR(sync.timeAt(100 * kPeriod + 48.0), 20.001, 1e-9);
+}
+
+}
+
+namespace {
+
+AudioClockSync lockedOn(AudioClockSync::Tuning tuning, int periods, double start = 10.0)
+{
+    AudioClockSync sync(kRate, tuning);
+    for (int i = 0; i < periods; ++i)
+        sync.period(start + i * kPeriod / kRate, qint64(i) * kPeriod, kPeriod);
+    return sync;
+}
+
+TEST(AudioClockSync, PeriodsWithNoReportCarryTheEstimateOn)
+{
+    AudioClockSync sync = lockedOn({}, 100);
+    for (int i = 100; i < 150; ++i)
+        sync.period(std::numeric_limits<double>::quiet_NaN(), qint64(i) * kPeriod, kPeriod);
+    // A report after the gap continues the estimate instead of starting it over.
+    sync.period(10.0 + 150 * kPeriod / kRate + 0.001, 150 * kPeriod, kPeriod);
+    EXPECT_NEAR(sync.timeAt(150 * kPeriod), 10.0 + 150 * kPeriod / kRate, 0.0005);
+}
+
+TEST(AudioClockSync, ABurstOfBadReportsCannotMakeAStep)
+{
+    AudioClockSync::Tuning limited{0.5, 0, 0, 0.0005};
+    AudioClockSync plain = lockedOn({}, 400);
+    AudioClockSync robust = lockedOn(limited, 400);
+    // Given a quarter of a second of reports 6 ms late (a stalled server)...
+    for (int i = 400; i < 425; ++i) {
+        plain.period(10.006 + i * kPeriod / kRate, qint64(i) * kPeriod, kPeriod);
+        robust.period(10.006 + i * kPeriod / kRate, qint64(i) * kPeriod, kPeriod);
+    }
+    const double truth = 10.0 + 425 * kPeriod / kRate;
+    // ...the limited estimate moves by well under a block (1.33 ms), the plain one by more.
+    const double robustError = std::abs(robust.timeAt(425 * kPeriod) - truth);
+    EXPECT_LT(robustError, 0.001);
+    EXPECT_GT(std::abs(plain.timeAt(425 * kPeriod) - truth), 2 * robustError);
+}
+
+TEST(AudioClockSync, LocksOnFastThenNarrows)
+{
+    // A report 3 ms off the nominal line just after a restart is followed quickly.
+    AudioClockSync::Tuning locking{0.05, 2.0, 1.0, 0};
+    AudioClockSync fast(kRate, locking);
+    AudioClockSync steady(kRate, AudioClockSync::Tuning{0.05});
+    for (int i = 0; i < 200; ++i) {
+        const double t = 10.0 + i * kPeriod / kRate + (i > 0 ? 0.003 : 0.0);
+        fast.period(t, qint64(i) * kPeriod, kPeriod);
+        steady.period(t, qint64(i) * kPeriod, kPeriod);
+    }
+    const double truth = 10.003 + 200 * kPeriod / kRate;
+    EXPECT_LT(std::abs(fast.timeAt(200 * kPeriod) - truth), std::abs(steady.timeAt(200 * kPeriod) - truth) / 3);
 }
 
 }

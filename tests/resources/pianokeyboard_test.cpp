@@ -52,6 +52,32 @@ TEST_F(KeyboardFixture, KeysStandInPitchOrderAndEachAreaFindsItsKey)
     EXPECT_LT(keyboard.markerRect(1).bottom(), keyboard.keyOutline(1).top());
 }
 
+TEST_F(KeyboardFixture, BlackKeysStandAsOnAPiano)
+{
+    // C# and D# split C..E in five equal parts, F#, G#, A# split F..B in seven: C# leans
+    // towards C, D# towards E, F# towards F, A# towards B, G# sits on the G-A line.
+    const double w = keyboard.keyOutline(0).width();  // one white key
+    auto centre = [&](int k) { return keyboard.keyOutline(k).center().x() - keyboard.keyOutline(0).left(); };
+    const struct {
+        int key;
+        double centreInWhites;
+        double widthInWhites;
+    } cases[] = {
+        {1, 0.9, 0.6}, {3, 2.1, 0.6}, {6, 3 + 6.0 / 7, 4.0 / 7}, {8, 5.0, 4.0 / 7}, {10, 6 + 1.0 / 7, 4.0 / 7},
+        {49, 28.9, 0.6}, {58, 34 + 1.0 / 7, 4.0 / 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(centre(c.key), c.centreInWhites * w, 1e-6) << c.key;
+        EXPECT_NEAR(keyboard.keyOutline(c.key).width(), c.widthInWhites * w, 1e-6) << c.key;
+        EXPECT_NEAR(keyboard.keyArea(c.key).width(), keyboard.keyOutline(c.key).width(), 1e-6) << c.key;
+        EXPECT_NEAR(keyboard.markerRect(c.key).center().x(), keyboard.keyOutline(c.key).center().x(), 1e-6) << c.key;
+    }
+    // The middle-C mark stays clear of the black key beside it.
+    const QRectF mark = keyboard.middleCMark()->geometry();
+    EXPECT_LE(mark.right(), keyboard.keyOutline(25).left());
+    EXPECT_GE(mark.left(), keyboard.keyOutline(24).left());
+}
+
 TEST_F(KeyboardFixture, GeometryScalesWithTheWidget)
 {
     const QRectF small = keyboard.keyArea(30);

@@ -133,3 +133,9 @@ QString RecordingMessages::chooseFolder(const QString& title, const QString& sta
     prompts << title + QLatin1Char('|') + start;
     return folders.isEmpty() ? QString() : folders.takeFirst();
 }
+
+QString RecordingMessages::chooseFileToWrite(const QString& title, const QString& start, const QString& filter)
+{
+    fileChoosers << title + QLatin1Char('|') + start + QLatin1Char('|') + filter;
+    return filesToWrite.isEmpty() ? QString() : filesToWrite.takeFirst();
+}

@@ -73,6 +73,8 @@ public:
     QString askText(const QString& prompt, const QString& title, const QString& initial = QString()) override;
     // Takes the next of `folders`.
     QString chooseFolder(const QString& title, const QString& start) override;
+    // Takes the next of `filesToWrite`.
+    QString chooseFileToWrite(const QString& title, const QString& start, const QString& filter) override;
 
     QStringList texts;
     QStringList titles;
@@ -81,6 +83,8 @@ public:
     QStringList answers;
     QStringList prompts;       // "prompt|title|initial" of every input box
     QStringList folders;
+    QStringList filesToWrite;
+    QStringList fileChoosers;   // "title|start|filter" of every file chooser
 };
 
 class RecordingHelp final : public HelpService {

@@ -1,0 +1,52 @@
+// Times the export of a melody of 32767 events as a standard MIDI file and as MusicXML,
+// each written to a file, the median of several runs.
+#include "benchtiming.h"
+#include "exportedmelody.h"
+#include "melodyfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Every value and articulation the editor writes, sharps, rests and tied values among them.
+MelodyFile longest()
+{
+    const char* durations[] = {"1", "0,5", "0,333333333333333", "1,5", "0,25", "5", "0,75", "0,0625"};
+    const char* letters[] = {"n", "s", "t", "a", "p", "n", "s"};
+    MelodyFile m;
+    for (int i = 0; i < MelodyFormat::MaxEvents; ++i) {
+        const char* letter = letters[i % 7];
+        m.NoteString += letter[0] == 'p' ? QStringLiteral("00;") : QString::number(36 + i % 60) + QLatin1Char(';');
+        m.NoteRitString += QString::fromLatin1(durations[i % 8]) + QLatin1Char(';');
+        m.NoteAtValString += QString::fromLatin1(letter) + QLatin1Char(';');
+    }
+    m.Tempo = 120;
+    m.Instrument = 0;
+    return m;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const MelodyFile melody = longest();
+    constexpr double goalMs = 200;
+    for (const char* name : {"melodia.mid", "melodia.musicxml"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        bool failed = false;
+        const double ms = medianMs(9, [&] { failed |= bool(MelodyExport::write(melody, path)); });
+        std::printf("export of %d events to %-16s %7.1f ms  (goal %.0f ms)  %lld KB%s\n", MelodyFormat::MaxEvents,
+                    name, ms, goalMs, QFileInfo(path).size() / 1024, failed ? "  WRITE FAILED" : "");
+    }
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "programicon.h"
+
+#include <QImageReader>
+
+QIcon programIcon()
+{
+    if (!QImageReader::supportedImageFormats().contains("svg"))
+        return {};
+    return QIcon(QStringLiteral(":/pentaro.svg"));
+}
