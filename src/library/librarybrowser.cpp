@@ -97,7 +97,7 @@ QString LibraryBrowser::forbiddenCharacters()
 
 bool LibraryBrowser::isMelodyName(const QString& name)
 {
-    return MelodyFormat::isPlainName(name) && !isFolderEntry(name);
+    return MelodyFormat::isPlainName(name) && !isFolderEntry(name) && !name.startsWith(QLatin1Char('.'));
 }
 
 QStringList LibraryBrowser::melodyNames(const QString& folder, FileError& error)

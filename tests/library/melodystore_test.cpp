@@ -76,9 +76,9 @@ TEST_F(Store, NamesThatReachOutsideTheLibraryAreRefused)
     EXPECT_EQ(messages.texts.size(), 4) << "a cancelled name shows nothing";
 }
 
-TEST_F(Store, NamesTheListWouldShowAsAFolderAreRefused)
+TEST_F(Store, NamesTheListWouldShowAsAFolderOrHideAreRefused)
 {
-    for (const char* bad : {"» Canti", " »x"}) {
+    for (const char* bad : {"» Canti", " »x", ".nascosta"}) {
         messages.answers << bad;
         EXPECT_FALSE(store.saveAs(tune(), QString())) << bad;
         EXPECT_EQ(messages.texts.last(), "Nome non valido !!!");
