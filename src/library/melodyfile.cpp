@@ -231,7 +231,10 @@ QString MelodyFormat::load(const QString& path, MelodyFile& melody)
 
 FileError MelodyFormat::save(const QString& path, const MelodyFile& melody, MediumWriter& medium)
 {
-    if (!isPlainName(QFileInfo(path).fileName()))
+    // The name is checked without its extension: "Fine." is "Fine..mel", and harmless.
+    const QString fileName = QFileInfo(path).fileName();
+    const bool hasExtension = fileName.endsWith(extension(), Qt::CaseInsensitive);
+    if (!isPlainName(hasExtension ? fileName.chopped(extension().size()) : fileName))
         return {FileError::BadFileName};
     return FileErrors::writeAtomically(path, encode(melody), medium);
 }

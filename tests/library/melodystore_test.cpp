@@ -96,6 +96,15 @@ TEST_F(Store, NamesTheListWouldShowAsAFolderOrHideAreRefused)
     EXPECT_TRUE(store.saveAs(tune(), QString())) << "the mark inside a name is harmless";
 }
 
+TEST_F(Store, ANameEndingInADotIsSavedAndListed)
+{
+    messages.answers << "Fine.";
+    EXPECT_EQ(store.saveAs(tune(), QString()), QString("Fine."));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(library.entries(), QStringList{"Fine."});
+    EXPECT_TRUE(store.load("Fine."));
+}
+
 TEST_F(Store, ASaveThatFailsIsReported)
 {
     store.Nf = "Canto";
