@@ -1,5 +1,6 @@
 // Runs the automatic drill on the real clock with no key pressed and reports how far the
 // note onsets drift from their ideal times, and the CPU the loop uses meanwhile.
+#include "benchreport.h"
 #include "clock.h"
 #include "drillpanel.h"
 #include "funzionimm.h"
@@ -59,10 +60,15 @@ int main(int argc, char** argv)
     const double wall = clock.now() - wallBefore;
     const double cpu = cpuSeconds() - cpuBefore;
 
+    // The synthesizer places a note by the moment it is stamped with; the send shows how
+    // late the loop woke.
     std::vector<double> onsets;
+    double worstLate = 0;
     for (const auto& m : recorder.messages())
-        if (m.status() == 0x90 && m.data2() > 0)
-            onsets.push_back(m.time);
+        if (m.status() == 0x90 && m.data2() > 0) {
+            onsets.push_back(m.stamp);
+            worstLate = std::max(worstLate, m.time - m.stamp);
+        }
     if (onsets.size() < size_t(notes)) {
         std::printf("only %zu notes shown\n", onsets.size());
         return 1;
@@ -74,6 +80,11 @@ int main(int argc, char** argv)
     const double drift = onsets[size_t(notes - 1)] - (t0 + (notes - 1) * interval);
     std::printf("automatic drill, %d notes at %d per minute (interval %.4f s)\n", notes, speed, interval);
     std::printf("drift of the last note: %+.3f ms, worst onset error: %.3f ms\n", drift * 1000, worst * 1000);
+    std::printf("sent after its deadline: at most %.3f ms\n", worstLate * 1000);
     std::printf("CPU: %.3f s over %.2f s wall = %.2f %% of one core\n", cpu, wall, 100.0 * cpu / wall);
+    benchFigure("automatic drill drift, last note", std::abs(drift) * 1000, "ms", Goal::AtMost, 1);
+    benchFigure("automatic drill worst onset", worst * 1000, "ms", Goal::AtMost, 1.33);
+    benchFigure("automatic drill send after deadline, worst", worstLate * 1000, "ms");
+    benchFigure("automatic drill CPU", 100.0 * cpu / wall, "%core", Goal::AtMost, 1);
     return 0;
 }

@@ -1,5 +1,6 @@
 // CPU of the composer window: idle (nothing to do but wait for the student) and while it
 // plays a melody on the real clock into the recording output.
+#include "benchreport.h"
 #include "clock.h"
 #include "frmcomposer.h"
 #include "funzionimm.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv)
     const double playing = (cpuSeconds() - cpu0) / wall * 100;
     std::printf("composer playing: %.2f %% of a core over %.3f s (40 events, %zu messages)\n", playing, wall,
                 sound.messages().size());
+    benchFigure("idle CPU composer", idle, "%core", Goal::AtMost, 1);
+    benchFigure("CPU composer playing", playing, "%core", Goal::AtMost, 1);
 
     // Edits through the window's own buttons on a melody one short of the most it holds.
     QString notes, rits, atVals;
@@ -95,5 +98,6 @@ int main(int argc, char** argv)
     }
     std::printf("composer edit on %d events (Ins. Nota, Canc.): worst %.3f ms (goal <= 1 ms)\n",
                 MelodyModel::MaxEvents, worst);
+    benchFigure("composer edit on 32767 events worst", worst, "ms", Goal::AtMost, 1);
     return idle <= 1.0 ? 0 : 1;
 }

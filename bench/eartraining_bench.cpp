@@ -3,6 +3,7 @@
 // as its note-off), through the application's event queue, the key layer and the window.
 //
 //   eartraining_bench [idle-seconds] [presses]
+#include "benchreport.h"
 #include "benchtiming.h"
 #include "clock.h"
 #include "frminto.h"
@@ -90,5 +91,9 @@ int main(int argc, char** argv)
         std::printf("%s over %d keys: median %.1f us, p99 %.1f us, max %.1f us (goal p99 <= 1 ms)\n", name, presses,
                     percentile(v, 0.5) * 1e6, percentile(v, 0.99) * 1e6, percentile(v, 1.0) * 1e6);
     std::fflush(stdout);
+    benchFigure("idle CPU ear training", 100.0 * cpu / wall, "%core", Goal::AtMost, 1);
+    benchFigure("key press to note-on p50", percentile(onLatency, 0.5) * 1e3, "ms", Goal::AtMost, 1);
+    benchFigure("key press to note-on p99", percentile(onLatency, 0.99) * 1e3, "ms", Goal::AtMost, 1);
+    benchFigure("key release to note-off p99", percentile(offLatency, 0.99) * 1e3, "ms", Goal::AtMost, 1);
     return 0;
 }

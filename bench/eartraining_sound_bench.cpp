@@ -6,6 +6,7 @@
 //   eartraining_sound_bench [presses]
 //   (needs a display, or runs offscreen, and a PulseAudio or PipeWire server)
 
+#include "benchreport.h"
 #include "benchaudio.h"
 #include "benchtiming.h"
 #include "clock.h"
@@ -110,5 +111,7 @@ int main(int argc, char** argv)
                 "presses: median %.2f ms, p99 %.2f ms, min %.2f, max %.2f ms (goal <= 10 ms)\n",
                 latencies.size(), presses, percentile(latencies, 0.5) * 1e3, percentile(latencies, 0.99) * 1e3,
                 percentile(latencies, 0.0) * 1e3, percentile(latencies, 1.0) * 1e3);
+    benchFigure("key press to sound ear training median", percentile(latencies, 0.5) * 1e3, "ms", Goal::AtMost, 10);
+    benchFigure("key press to sound ear training p99", percentile(latencies, 0.99) * 1e3, "ms", Goal::AtMost, 10);
     return 0;
 }

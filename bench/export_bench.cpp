@@ -1,5 +1,6 @@
 // Times the export of a melody of 32767 events as a standard MIDI file and as MusicXML,
 // each written to a file, the median of several runs.
+#include "benchreport.h"
 #include "benchtiming.h"
 #include "exportedmelody.h"
 #include "melodyfile.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
         const double ms = medianMs(9, [&] { failed |= bool(MelodyExport::write(melody, path)); });
         std::printf("export of %d events to %-16s %7.1f ms  (goal %.0f ms)  %lld KB%s\n", MelodyFormat::MaxEvents,
                     name, ms, goalMs, QFileInfo(path).size() / 1024, failed ? "  WRITE FAILED" : "");
+        benchFigure(std::string("export 32767 events to ") + name, failed ? 1e9 : ms, "ms", Goal::AtMost, goalMs);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Times the save and the load of a melody of 32767 events and the listing of a library
 // folder of 1000 melodies, each the median of several runs.
+#include "benchreport.h"
 #include "benchtiming.h"
 #include "librarybrowser.h"
 #include "melodyfile.h"
@@ -70,6 +71,9 @@ int main(int argc, char** argv)
                 static_cast<long long>(QFileInfo(path).size()), save);
     std::printf("load, the same file: %.1f ms (goal <= 100 ms)\n", load);
     std::printf("listing a folder of 1000 melodies: %.2f ms (goal <= 50 ms)\n", listing);
+    benchFigure("save 32767 events", save, "ms", Goal::AtMost, 100);
+    benchFigure("load 32767 events", load, "ms", Goal::AtMost, 100);
+    benchFigure("list 1000 melodies", listing, "ms", Goal::AtMost, 50);
     if (!ok)
         std::printf("FAILED: the file did not come back as written, or the listing was short\n");
     return ok ? 0 : 1;

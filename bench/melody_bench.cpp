@@ -1,4 +1,5 @@
 // Times the melody model's edits on a melody of the largest size it can hold.
+#include "benchreport.h"
 #include "melodymodel.h"
 
 #include <chrono>
@@ -34,6 +35,7 @@ int main()
     bool ok = true;
     auto report = [&](const char* what, double ms) {
         std::printf("%-34s worst %.3f ms (goal <= %.1f ms)\n", what, ms, kGoalMs);
+        benchFigure(std::string("edit 32767 events: ") + what, ms, "ms", Goal::AtMost, kGoalMs);
         ok = ok && ms <= kGoalMs;
     };
     constexpr int kRepeats = 50;

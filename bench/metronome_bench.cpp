@@ -3,6 +3,7 @@
 // reports onset-to-onset jitter, drift from the beat grid, the delay from send to sound,
 // the CPU the program uses while ticking and the synthesizer's late messages.
 #include "benchaudio.h"
+#include "benchreport.h"
 #include "metronomerig.h"
 #include "clock.h"
 #include "funzionimm.h"
@@ -128,6 +129,10 @@ bool run(const Scenario& sc, const Options& options)
     std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);
     std::fflush(stdout);
+    benchFigure("metronome " + sc.name + " worst off grid", g.maxAbs * ms, "ms", Goal::AtMost, 1.33);
+    benchFigure("metronome " + sc.name + " drift", std::abs(offGrid.back()) * ms, "ms", Goal::AtMost, 1);
+    benchFigure("metronome " + sc.name + " CPU", 100.0 * cpu / wall, "%core", Goal::AtMost, 1);
+    benchFigure("metronome " + sc.name + " late messages", double(synth.lateMessages()), "msgs", Goal::AtMost, 0);
     return onsets.size() == sound.sent.size() && synth.lateMessages() == 0;
 }
 

@@ -9,6 +9,7 @@
 //   (needs a PulseAudio or PipeWire server; on a machine without a sound card, a
 //   PulseAudio with a null sink will do)
 
+#include "benchreport.h"
 #include "clock.h"
 #include "funzionimm.h"
 #include "metronomepanel.h"
@@ -170,6 +171,9 @@ int run(const Options& o)
     // a few parts in ten thousand, not a tick off its beat.
     const bool met = f.maxAbs * ms <= kBlockMs && j.stddev * ms < 0.5;
     std::printf("  goal (within one block of the grid, interval std < 0.5 ms): %s\n", met ? "met" : "NOT met");
+    benchFigure("metronome from the sound server worst off fitted grid", f.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
+    benchFigure("metronome from the sound server interval std", j.stddev * ms, "ms", Goal::AtMost, 0.5);
+    benchFigure("metronome from the sound server drift", std::abs(offGrid.back()) * ms, "ms", Goal::AtMost, 1);
     return onsets.size() == sound.sent.size() ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 // the queued signal and the real window that sounds it (composer and ear-training window),
 // on the real event loop. Also what one look for new sources costs where the back end
 // cannot announce them.
+#include "benchreport.h"
 #include "clock.h"
 #include "frmcomposer.h"
 #include "frminto.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv)
         const Figures f = measure(app, ports, arrivals, notes);
         std::printf("note-on to output, composer:      p50 %.3f ms  p99 %.3f ms  max %.3f ms  (goal p99 <= %.1f ms)\n",
                     f.p50, f.p99, f.max, goalMs);
+        benchFigure("MIDI input note-on to output composer p99", f.p99, "ms", Goal::AtMost, goalMs);
         composer.close();
     }
     {
@@ -182,6 +184,7 @@ int main(int argc, char** argv)
         const Figures f = measure(app, ports, arrivals, notes);
         std::printf("note-on to output, ear training:  p50 %.3f ms  p99 %.3f ms  max %.3f ms  (goal p99 <= %.1f ms)\n",
                     f.p50, f.p99, f.max, goalMs);
+        benchFigure("MIDI input note-on to output ear training p99", f.p99, "ms", Goal::AtMost, goalMs);
         into.close();
     }
 
@@ -202,5 +205,6 @@ int main(int argc, char** argv)
     std::printf("sources %s; first look %.3f ms, later looks %.3f ms every %d ms: %.4f %% of a core\n",
                 looking.watchesByEvents() ? "announced by the ALSA sequencer" : "not announced here", firstMs,
                 perLookMs, MidiInput::RescanMs, perSecondMs / 10.0);
+    benchFigure("MIDI input looking for sources CPU", perSecondMs / 10.0, "%core", Goal::AtMost, 1);
     return 0;
 }

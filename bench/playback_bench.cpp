@@ -4,6 +4,8 @@
 // each onset and the whole length with the schedule the durations give. Reports the CPU
 // of the player's thread and of the whole program.
 #include "benchaudio.h"
+#include "benchmelody.h"
+#include "benchreport.h"
 #ifdef PENTARO_HAVE_SERVER_RECORDER
 #include "serverrecorder.h"
 #endif
@@ -31,55 +33,6 @@ constexpr double kRate = 48000.0;
 constexpr double kBlockMs = 64 * 1000.0 / kRate;
 // Woodblock: a dry stroke with a sharp attack at every pitch.
 constexpr int kProgram = 115;
-
-struct Event {
-    int pitch;
-    double duration;
-    const char* attribute;
-};
-
-// Quarters, eighths, dotted and half notes in every articulation, a rest now and then.
-std::vector<Event> melody(int events)
-{
-    const int pitches[] = {60, 62, 64, 65, 67, 69, 71, 72, 74};
-    const double durations[] = {1, 0.5, 0.5, 1.5, 0.5, 1, 2, 0.5, 1};
-    const char* attributes[] = {"n", "s", "t", "a", "n", "s", "n", "t"};
-    std::vector<Event> out;
-    for (int i = 0; i < events; ++i) {
-        const bool rest = i % 13 == 12;
-        out.push_back({rest ? 0 : pitches[i % 9], durations[i % 9], rest ? "p" : attributes[i % 8]});
-    }
-    return out;
-}
-
-class BenchMelody final : public PlaybackMelody {
-public:
-    BenchMelody(const std::vector<Event>& events, int tempo) : m_events(events), m_tempo(tempo) {}
-    bool isEmpty() const override { return m_events.empty(); }
-    int eventCount() const override { return int(m_events.size()); }
-    QString pitchItem(int i) const override { return QString::number(m_events[size_t(i)].pitch); }
-    std::optional<double> duration(int i) const override { return m_events[size_t(i)].duration; }
-    QString attribute(int i) const override { return QString::fromLatin1(m_events[size_t(i)].attribute); }
-    int tempo() const override { return m_tempo; }
-    QString pitchName(qint16) const override { return {}; }
-
-private:
-    const std::vector<Event>& m_events;
-    int m_tempo;
-};
-
-class SilentView final : public PlaybackView {
-public:
-    void setPlayCaption(const QString&) override {}
-    void setCancEnabled(bool) override {}
-    void showPlayedNumber(const QString&) override {}
-    void showPlayedName(const QString&) override {}
-    void HighlightKey(int, bool) override {}
-    void focusPlay() override {}
-    bool loopTicked() const override { return false; }
-    bool stepMode() const override { return false; }
-    void leaveStepMode() override {}
-};
 
 struct Played {
     std::vector<double> expected;   // onsets of the notes after the first event, seconds
@@ -131,7 +84,8 @@ Played play(SynthEngine& synth, DatedSynth& sound, CountingMessages& messages, i
 
 // Onsets found in `audio` (dated by `timeOf`) against the schedule and the stamps.
 bool report(const Played& p, const std::vector<float>& audio, const std::function<double(qint64)>& timeOf,
-            const DatedSynth& sound, const SynthEngine& synth, const CountingMessages& messages, int tempo)
+            const DatedSynth& sound, const SynthEngine& synth, const CountingMessages& messages, int tempo,
+            const std::string& where = "in memory")
 {
     const double shortest = 60.0 / tempo * 0.5;
     const std::vector<qint64> onsets = findOnsets(audio, {kRate, 0.05, 0.05, 0.8 * shortest});
@@ -166,6 +120,9 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
     std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);
     std::fflush(stdout);
+    benchFigure("playback worst onset " + where, o.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
+    benchFigure("playback length off schedule " + where, std::abs(length) * ms, "ms", Goal::AtMost, 1);
+    benchFigure("playback CPU " + where, 100.0 * p.cpu / p.wall, "%core", Goal::AtMost, 1);
     return o.maxAbs * ms <= kBlockMs && std::abs(length * ms) <= 1.0 && synth.lateMessages() == 0;
 }
 
@@ -222,7 +179,7 @@ bool runOnServer(int events, int tempo)
     keeper.finish();
     recorder.date();
     return report(p, recorder.samples, [&](qint64 frame) { return recorder.timeOf(size_t(frame)); }, sound, synth,
-                  messages, tempo);
+                  messages, tempo, "from the sound server");
 }
 #endif
 

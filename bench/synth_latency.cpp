@@ -11,6 +11,7 @@
 //   (needs a PulseAudio or PipeWire server)
 
 #include "benchaudio.h"
+#include "benchreport.h"
 #include "serverrecorder.h"
 #include "synthengine.h"
 
@@ -182,5 +183,8 @@ int main(int argc, char** argv)
     std::printf("late messages %llu; under-runs %lu; held note %.0f s: %lld dropouts of 2 ms\n",
                 static_cast<unsigned long long>(engine.lateMessages()), engine.underruns(), sustain,
                 static_cast<long long>(dropouts));
+    benchFigure("key to sound synthesizer mean", s.mean * 1e3, "ms", Goal::AtMost, 10);
+    benchFigure("key to sound synthesizer max", s.high * 1e3, "ms", Goal::AtMost, 10);
+    benchFigure("synthesizer dropouts held note", double(dropouts), "dropouts", Goal::AtMost, 0);
     return 0;
 }

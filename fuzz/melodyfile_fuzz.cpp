@@ -1,7 +1,9 @@
 // Any bytes handed to the melody reader: it must refuse or accept them without a crash, and
 // what it accepts must survive what a loaded melody goes through next.
+#include "bookmarks.h"
 #include "melodyfile.h"
 #include "melodymodel.h"
+#include "messageservice.h"
 
 #include <QLocale>
 
@@ -9,6 +11,12 @@
 #include <cstdlib>
 
 namespace {
+class Silent final : public MessageService {
+public:
+    void inform(const QString&, const QString&) override {}
+    bool ask(const QString&, const QString&) override { return false; }
+};
+
 void check(bool condition)
 {
     if (!condition)
@@ -40,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MelodyModel model(italian);
     check(model.SplitMelody(melody.NoteString, melody.NoteRitString, melody.NoteAtValString)
           == MelodyModel::SplitResult::Ok);
+    // The model keeps the lists as they came, so a save after the load writes them back.
+    check(model.NoteString() == melody.NoteString && model.NoteRitString() == melody.NoteRitString
+          && model.NoteAtValString() == melody.NoteAtValString);
     for (int i = 0; i < model.Nt(); ++i) {
         (void)model.pitchAt(i);
         (void)model.durationAt(i);
@@ -47,5 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)model.noteNamesTail();
     (void)model.firstUnfitForTransposition(12);
     (void)model.NoteString();
+
+    // The bookmark entries as the composer takes them: every range it would play lies
+    // inside the melody.
+    Silent silent;
+    BookmarkList bookmarks(silent);
+    bookmarks.setFromFile(melody.Bookmarks.value_or(QStringList{}));
+    for (int i = 0; i < bookmarks.count(); ++i)
+        if (const auto range = bookmarks.rangeToPlay(i, false, model.Nt()))
+            check(range->first >= 0 && range->first <= range->last && range->last < model.Nt());
+    bookmarks.RefreshWholeBookmark(model.Nt());
+    (void)bookmarks.BookmarkLine();
+    if (bookmarks.count() > 2) {
+        bookmarks.moveDown(1);
+        bookmarks.moveUp(2);
+        bookmarks.remove(1, false);
+    }
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -70,7 +71,12 @@ MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFo
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(m_drill, 1);
     layout->addLayout(bottom);
-    setCentralWidget(central);
+    // On a screen smaller than the window the controls scroll instead of falling off it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(central);
+    setCentralWidget(scroll);
 
     buildMenus();
     bindHelpKey(*this, m_helpService, [this] { return m_helpTopic; });

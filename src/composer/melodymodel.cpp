@@ -387,8 +387,10 @@ QString MelodyModel::nnItem(const QString& item)
 QString MelodyModel::durationText(double value, const QLocale& locale)
 {
     QString text = QString::number(value, 'g', 15);
-    // Files are read with either "," or "."; any other separator could not be written back.
-    if (locale.decimalPoint() == QLatin1String(","))
+    // Only a comma or a full stop reads back everywhere and fits a melody file; a locale
+    // with another separator (Arabic, Persian) keeps the full stop.
+    const QString point = locale.decimalPoint();
+    if (point == u",")
         text.replace(u'.', u',');
     return text;
 }

@@ -253,8 +253,12 @@ void DrillPanel::Mostranota()
 
 void DrillPanel::SoundShownNote()
 {
-    if (m_state.NoteSound)
-        m_mm.PlayTrainingKey(qint16(StaffPosition::midiKey(m_state.I)));
+    const qint16 key = qint16(StaffPosition::midiKey(m_state.I));
+    // An automatic note belongs to its deadline, however late the loop woke for it.
+    if (m_state.NoteSound && m_state.Mode == DrillMode::Automatico && m_state.DrillRunning)
+        m_mm.PlayTrainingKeyAt(key, m_state.NoteShownAt);
+    else if (m_state.NoteSound)
+        m_mm.PlayTrainingKey(key);
     else
         m_mm.PlayWaveNoDefault(m_state.SoundFolder + QStringLiteral("rok.wav"));
 }
@@ -420,7 +424,8 @@ void DrillPanel::midiNoteOn(int key)
     if (m_state.Mode == DrillMode::Normale) {
         if (m_answers[0]->isEnabled())
             CheckAnswer(answer);
-    } else {
+    } else if (m_midiAnswer < 0) {
+        // Notes that come in together wait for one pass; the first of them is the answer.
         m_midiAnswer = answer;
     }
 }

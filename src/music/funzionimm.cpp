@@ -156,14 +156,25 @@ void FunzioniMM::playTrainingNote(qint16 note, const double* time)
 
 void FunzioniMM::PlayTrainingKey(qint16 midiKey)
 {
+    playTrainingKey(midiKey, nullptr);
+}
+
+void FunzioniMM::PlayTrainingKeyAt(qint16 midiKey, double time)
+{
+    playTrainingKey(midiKey, &time);
+}
+
+void FunzioniMM::playTrainingKey(qint16 midiKey, const double* time)
+{
     if (midiKey >= 36) {
-        PlayTrainingNote(qint16(midiKey - 36));
+        playTrainingNote(qint16(midiKey - 36), time);
         return;
     }
-    silenceLowKey(nullptr);
+    const qint16 noteOn = qint16(1 + 143);
+    silenceLowKey(time);
     if (m_s.LastNote > -1)
-        NoteOff(1, qint16(m_s.LastNote + 36));
-    NoteOn(1, midiKey, 100);
+        send(noteOn, qint16(m_s.LastNote + 36), 0, time);
+    send(noteOn, midiKey, 100, time);
     m_lowKey = midiKey;
 }
 

@@ -51,6 +51,7 @@ public:
     void PlayTrainingNoteAt(qint16 note, double time);
     // The three positions below C2 have no note index; they sound their own keys.
     void PlayTrainingKey(qint16 midiKey);
+    void PlayTrainingKeyAt(qint16 midiKey, double time);
     qint16 RandomInRange(qint16 low, qint16 high);
     float Rnd() { return m_random.next(); }
     RandomGenerator& random() { return m_random; }
@@ -70,6 +71,7 @@ private:
     void send(qint16 status, qint16 data1, qint16 data2, const double* time);
     void silenceLowKey(const double* time);
     void playTrainingNote(qint16 note, const double* time);
+    void playTrainingKey(qint16 midiKey, const double* time);
 
     Settings& m_s;
     MidiDevices& m_devices;

@@ -234,6 +234,9 @@ bool PhysicalKeyState::handleKeyEvent(const QKeyEvent& event)
         return false;
     State& s = m_keys[size_t(key)];
     if (event.type() == QEvent::KeyPress) {
+        // Ctrl+S and the like are commands, not notes.
+        if (!s.down && (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
         if (s.releasePending) {
             // The release just before was half of a repeat: the key never went up.
             s.releasePending = false;

@@ -26,6 +26,22 @@ bool isRoot()
     return geteuid() == 0;
 }
 
+// Root needs a private mount namespace to make a folder read-only or hide one; a container
+// may not allow it.
+bool canChangeFolders()
+{
+    static const bool can = [] {
+        if (!isRoot())
+            return true;
+        QTemporaryDir probe;
+        return QProcess::execute(QStringLiteral("unshare"),
+                                 {QStringLiteral("-m"), QStringLiteral("mount"), QStringLiteral("-t"),
+                                  QStringLiteral("tmpfs"), QStringLiteral("none"), probe.path()})
+            == 0;
+    }();
+    return can;
+}
+
 QString quoted(const QString& text)
 {
     QString q = text;
@@ -134,6 +150,8 @@ TEST_F(Environment, NoHome)
 
 TEST_F(Environment, ReadOnlyProgramFolderKeepsTheLibraryInUserData)
 {
+    if (!canChangeFolders())
+        GTEST_SKIP() << "no private mount namespace for root here";
     expectHealthy(start(m_program, m_env, {readOnly(programFolder())}));
     EXPECT_FALSE(QFileInfo::exists(programFolder() + QStringLiteral("/Melodie")));
     EXPECT_TRUE(QFileInfo(libraryInUserData()).isDir());
@@ -141,6 +159,8 @@ TEST_F(Environment, ReadOnlyProgramFolderKeepsTheLibraryInUserData)
 
 TEST_F(Environment, NeitherProgramFolderNorUserDataWritable)
 {
+    if (!canChangeFolders())
+        GTEST_SKIP() << "no private mount namespace for root here";
     m_env.insert(QStringLiteral("HOME"), m_userData);
     expectHealthy(start(m_program, m_env, {readOnly(programFolder()), readOnly(m_userData)}));
     EXPECT_FALSE(QFileInfo::exists(libraryInUserData()));
@@ -168,7 +188,7 @@ TEST_F(Environment, NoMidiPorts)
 
 TEST_F(Environment, NoSoundFont)
 {
-    if (!isRoot())
+    if (!isRoot() || !canChangeFolders())
         GTEST_SKIP() << "hiding the system's SoundFonts needs a private mount namespace";
     expectHealthy(start(m_program, m_env, {QStringLiteral("mount -t tmpfs none /usr/share/sounds/sf2")}));
 }
@@ -176,7 +196,7 @@ TEST_F(Environment, NoSoundFont)
 struct Screen {
     const char* name;
     int width, height;
-    double dpr;
+    double scale;
 };
 
 void PrintTo(const Screen& s, std::ostream* os)
@@ -193,10 +213,11 @@ TEST_P(Screens, ProgramComesUp)
     QFile file(config);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2,
-        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
-                   .arg(s.width).arg(s.height).arg(s.dpr).toUtf8());
+        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(s.width).arg(s.height).toUtf8());
     file.close();
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    m_env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(s.scale));
     expectHealthy(start(m_program, m_env));
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +63,25 @@ TEST_F(MainWindowFixture, StartUpPlaysTheIntroThenOpensTheOutput)
     EXPECT_TRUE(button("Start")->isEnabled());
     EXPECT_TRUE(button("Start")->hasFocus());
     EXPECT_TRUE(button("cmdEsci")->isEnabled());
+}
+
+TEST_F(MainWindowFixture, EveryControlStaysReachableOnAScreenSmallerThanTheWindow)
+{
+    create();
+    window->show();
+    window->resize(600, 360);
+    QApplication::processEvents();
+    EXPECT_LE(window->width(), 600);
+    EXPECT_LE(window->height(), 360);
+    auto* scroll = window->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    for (const char* name : {"Start", "cmdEsci", "psi"}) {
+        QPushButton* control = button(name);
+        scroll->ensureWidgetVisible(control, 0, 0);
+        QApplication::processEvents();
+        const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << name;
+    }
 }
 
 TEST_F(MainWindowFixture, ReactivationDoesNotReplayTheIntro)

@@ -1,3 +1,4 @@
+#include "costlyeventsclock.h"
 #include "drillpanel.h"
 #include "fakemidiports.h"
 #include "funzionimm.h"
@@ -436,6 +437,41 @@ TEST_F(DrillFixture, SpeedChangeAppliesFromTheCurrentNote)
     EXPECT_EQ(onsets, (std::vector<double>{0.0, 1.0, 2.0, 3.0, 4.0}));
 }
 
+// A machine that wakes each wait 4 ms after its deadline.
+struct LateWakeFixture : ::testing::Test {
+    VirtualClock inner;
+    CostlyEventsClock clock{inner};
+    RecordingSound sound{inner};
+    RecordingMessages messages;
+    Settings settings;
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    DrillPanel panel{mm};
+};
+
+TEST_F(LateWakeFixture, AutomaticNotesKeepTheirBeatWhenTheLoopWakesLate)
+{
+    panel.load(QStringLiteral("/snd/"));
+    panel.show();
+    ASSERT_TRUE(mm.MidiOpen(-1));
+    sound.clear();
+    clock.oversleep = 0.004;
+    panel.setAutomaticMode();
+    panel.findChild<QScrollBar*>(QStringLiteral("Slider1"))->setValue(60);
+    QPushButton* start = panel.findChild<QPushButton*>(QStringLiteral("Start"));
+    inner.at(4.5, [&] { start->click(); });
+    start->click();
+    std::vector<double> stamps, sent;
+    for (const auto& m : sound.messages())
+        if (m.data2() == 100) {
+            stamps.push_back(m.stamp);
+            sent.push_back(m.time);
+        }
+    ASSERT_EQ(stamps.size(), 5u);
+    EXPECT_GT(sent.back(), 4.0) << "the waits did return late";
+    for (size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_NEAR(stamps[i], double(i), 1e-9) << "note " << i << " is stamped with its deadline";
+}
+
 struct MidnightFixture : DrillFixture {
     MidnightFixture() : DrillFixture(86400.0 - 30.0) {}
 };
@@ -553,6 +589,21 @@ TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
 }
 
 namespace {
+
+TEST_F(MidiDrill, OfNotesArrivingTogetherTheFirstIsTheAnswer)
+{
+    panel.setAutomaticMode();
+    clock.at(0.5, [&] {
+        // A wrong name, then the right one, both waiting when the drill looks.
+        ports.noteOn(QStringLiteral("K"), keyOf(shown() % 7 + 1), 90);
+        ports.noteOn(QStringLiteral("K"), keyOf(shown()), 90);
+    });
+    clock.at(1.0, [&] { QTest::mouseClick(start(), Qt::LeftButton); });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.state().Score.ShownCount, 1);
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+    EXPECT_EQ(panel.state().Score.RightCount, 0);
+}
 
 TEST_F(MidiDrill, ANoteComingWithTheStopIsNotCountedInTheNextRun)
 {

@@ -157,6 +157,19 @@ TEST_F(KeyStateFixture, ShortTapsReleaseAtOnceAndQtKeysWorkAlike)
     EXPECT_FALSE(feed(qtEvent(QEvent::KeyPress, Qt::Key_Space)));
 }
 
+TEST_F(KeyStateFixture, AShortcutIsNoKeyPress)
+{
+    for (auto mods : {Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier})
+        EXPECT_FALSE(feed(qtEvent(QEvent::KeyPress, Qt::Key_S, mods))) << int(mods);
+    EXPECT_FALSE(keys.isDown(K::S));
+    // A key already held stays held when Ctrl joins it, and its release still counts.
+    feed(qtEvent(QEvent::KeyPress, Qt::Key_Z));
+    EXPECT_FALSE(feed(qtEvent(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier)));
+    EXPECT_TRUE(feed(qtEvent(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier)));
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(released.count(), 1);
+}
+
 TEST_F(KeyStateFixture, FocusLossReleasesEveryKeyOfItsWindow)
 {
     QWidget window;
