@@ -188,8 +188,25 @@ void FrmComposer::buildControls()
     // The fastest tempo at the top.
     m_slider1->setRange(MelodyModel::TempoMin, MelodyModel::TempoMax);
     m_slider1->setInvertedAppearance(true);
-    m_slider1->setInvertedControls(true);
+    // A scroll bar turns its wheel round by default; with the top at the maximum the wheel
+    // turned up already plays faster.
+    m_slider1->setInvertedControls(false);
+    m_slider1->setFocusPolicy(Qt::NoFocus);
     m_slider1->setValue(MelodyModel::TempoInitial);
+    // An inverted bar keeps its arrows and page clicks stepping the unturned way, away from
+    // the thumb: turn them round so the thumb follows the click.
+    connect(m_slider1, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+        case QAbstractSlider::SliderSingleStepSub:
+        case QAbstractSlider::SliderPageStepAdd:
+        case QAbstractSlider::SliderPageStepSub:
+            m_slider1->setSliderPosition(2 * m_slider1->value() - m_slider1->sliderPosition());
+            break;
+        default:
+            break;
+        }
+    });
     place(m_slider1, 5865, 210, 225, 735);
     connect(m_slider1, &QScrollBar::valueChanged, this, &FrmComposer::tempoChanged);
     connect(m_slider1, &QScrollBar::sliderReleased, this, [this] { m_cmdPlay->setFocus(); });
@@ -621,6 +638,9 @@ bool FrmComposer::eventFilter(QObject* watched, QEvent* event)
                            || physical == PhysicalKey::Up || physical == PhysicalKey::Down;
         if (arrow && !qobject_cast<QLineEdit*>(watched))
             return true;
+        // Nor do the piano keys pick items of a list box by their first letter ("t", "3"...).
+        if (qobject_cast<QComboBox*>(watched) && PhysicalKeys::pianoOffset(physical) >= 0)
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -729,6 +749,7 @@ void FrmComposer::resetMelody()
     }
     m_img2->repaint();
     m_heldNotes.clear();
+    m_steppedKey = -1;
     m_cmdInsNota->setEnabled(true);
     m_cmdInsPausa->setEnabled(true);
     m_cmdCanc->setEnabled(true);
@@ -767,7 +788,9 @@ void FrmComposer::stepClicked(bool forward)
     m_cmdCanc->setEnabled(false);
     m_chekLoop->setChecked(false);
     m_player.PlayRange(m_model.IndiceNotaPP, m_model.IndiceNotaPP);
-    m_lblNe->setText(QString::number(m_model.IndiceNotaPP + 1));
+    // A reset or a range box handled at the note's end has left step mode meanwhile.
+    if (m_model.StepMode)
+        m_lblNe->setText(QString::number(m_model.IndiceNotaPP + 1));
 }
 
 void FrmComposer::modifyClicked()
@@ -1054,16 +1077,14 @@ void FrmComposer::KeyStep(int code)
             LastKeyIndex = 24;
         if (LastKeyIndex <= 0)
             return;
-        keyPressed(LastKeyIndex - 1);
-        --LastKeyIndex;
+        stepToKey(LastKeyIndex - 1);
         return;
     case 117:
         if (LastKeyIndex == 70)
             LastKeyIndex = 23;
         if (LastKeyIndex >= 59)
             return;
-        keyPressed(LastKeyIndex + 1);
-        ++LastKeyIndex;
+        stepToKey(LastKeyIndex + 1);
         return;
     case 118:
         m_cmdSimbNote[size_t((m_entry.SelectedSymbol + 6) % 7)]->click();
@@ -1079,10 +1100,32 @@ void FrmComposer::KeyStep(int code)
     }
 }
 
+void FrmComposer::stepToKey(int key)
+{
+    // A held step key walks along the keyboard, each key letting go of the one before, so
+    // the auto-repeat leaves no note sounding behind it.
+    releaseSteppedKey();
+    keyPressed(key);
+    LastKeyIndex = qint16(key);
+    m_steppedKey = key;
+}
+
+void FrmComposer::releaseSteppedKey()
+{
+    if (m_steppedKey < 0)
+        return;
+    HighlightKey(m_steppedKey, false);
+    m_mm.NoteOff(1, qint16(36 + m_steppedKey));
+    m_steppedKey = -1;
+}
+
 void FrmComposer::KeyStepRelease(int code)
 {
     if ((code != 116 && code != 117) || LastKeyIndex < 0 || LastKeyIndex > 59)
         return;
+    if (m_steppedKey != LastKeyIndex)
+        releaseSteppedKey();
+    m_steppedKey = -1;
     keyReleased(LastKeyIndex);
 }
 

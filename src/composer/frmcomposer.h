@@ -141,6 +141,8 @@ private:
     void keyReleased(int key);
     void keyDoubleClicked(int key);
     void changeKeyboardBase();
+    void stepToKey(int key);
+    void releaseSteppedKey();
     void noteKeyDown(PhysicalKey key, int offset);
     void noteKeyUp(PhysicalKey key);
     void releaseHeldKeys();
@@ -252,5 +254,7 @@ private:
     int m_heldArrow = -1;   // the range arrow whose button is down, -1 for none
     // Notes sounding from held computer keys: the note each press started.
     std::map<PhysicalKey, int> m_heldNotes;
+    // The on-screen key sounding from a held F5, F6 or side arrow; -1 for none.
+    int m_steppedKey = -1;
     std::set<int> m_midiHeld;
 };

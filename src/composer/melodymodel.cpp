@@ -387,7 +387,11 @@ QString MelodyModel::nnItem(const QString& item)
 QString MelodyModel::durationText(double value, const QLocale& locale)
 {
     QString text = QString::number(value, 'g', 15);
-    text.replace(u'.', locale.decimalPoint());
+    // Only a comma or a full stop reads back everywhere and fits a melody file; a locale
+    // with another separator (Arabic, Persian) keeps the full stop.
+    const QString point = locale.decimalPoint();
+    if (point == u",")
+        text.replace(u'.', u',');
     return text;
 }
 

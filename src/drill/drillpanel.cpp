@@ -424,7 +424,8 @@ void DrillPanel::midiNoteOn(int key)
     if (m_state.Mode == DrillMode::Normale) {
         if (m_answers[0]->isEnabled())
             CheckAnswer(answer);
-    } else {
+    } else if (m_midiAnswer < 0) {
+        // Notes that come in together wait for one pass; the first of them is the answer.
         m_midiAnswer = answer;
     }
 }

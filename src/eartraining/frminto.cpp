@@ -100,6 +100,8 @@ QPushButton* button(const QString& text, const QString& name, const QColor& colo
     auto* b = named(new QPushButton(text, parent), name);
     setBackgroundColour(b, colour);
     b->setMinimumHeight(30);
+    // Enter, beside the keys that play the top notes, presses no button of this window but Start.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -217,6 +219,8 @@ void FrmInto::build()
     promptRow->addLayout(score);
 
     m_img2 = new PianoKeyboard(this);
+    // The keyboard holds the focus at opening, so a stray space or Enter presses no button.
+    m_img2->setFocusPolicy(Qt::StrongFocus);
     m_img2->setMinimumSize(930, m_img2->heightForWidth(930));
     connect(m_img2, &PianoKeyboard::pressed, this, [this](int k) { m_img2->setKeyLit(k, true); });
     connect(m_img2, &PianoKeyboard::released, this, [this](int k) { m_img2->setKeyLit(k, false); });
@@ -225,6 +229,7 @@ void FrmInto::build()
     connect(m_lblPerc, &ClickLabel::doubleClicked, this, [this] { m_pc.nextOctave(); });
 
     m_intoStart = button(QStringLiteral("Start"), QStringLiteral("IntoStart"), EarColours::kStart, this);
+    m_intoStart->setAutoDefault(true);  // it takes the focus once the reference is chosen
     m_cmdReimposta = button(QStringLiteral("Reimposta"), QStringLiteral("cmdReimposta"), kReimposta, this);
     m_cmdEsci = button(QStringLiteral("Chiudi"), QStringLiteral("cmdEsci"), kEsci, this);
     auto* label6 = clickLabel(QStringLiteral("Modo"), QStringLiteral("Label6"), this);
@@ -373,10 +378,10 @@ QWidget* FrmInto::buildChordPanel()
     for (QWidget* w : {static_cast<QWidget*>(modoVt), static_cast<QWidget*>(m_lblVt)})
         w->setMinimumSize(40, 26);
     grid->setColumnMinimumWidth(4, 6);
-    grid->addWidget(m_comdRacStart, 0, 5, 2, 1);
-    grid->addWidget(m_cmdRes, 0, 6, 2, 1);
-    grid->addWidget(modoVt, 0, 7, 2, 1);
-    grid->addWidget(m_lblVt, 0, 8, 2, 1);
+    grid->addWidget(modoVt, 0, 5, 2, 1);
+    grid->addWidget(m_lblVt, 0, 6, 2, 1);
+    grid->addWidget(m_comdRacStart, 0, 7, 2, 1);
+    grid->addWidget(m_cmdRes, 0, 8, 2, 1);
     connect(m_comdRacStart, &QPushButton::clicked, this, [this] { act([this] { m_chord.startStop(); }); });
     connect(m_cmdRes, &QPushButton::clicked, this, [this] { act([this] { m_chord.newRange(); }); });
     for (ClickLabel* l : {modoVt, m_lblVt})
@@ -397,6 +402,7 @@ QWidget* FrmInto::buildInstrumentPanel()
     m_lblInstr = plainLabel(QStringLiteral("16"), QStringLiteral("lblInstr"), m_fr1);
     m_lblInstr->setMinimumWidth(190);
     auto* ok = named(new QPushButton(QStringLiteral("Ok"), m_fr1), QStringLiteral("cmdOk"));
+    ok->setAutoDefault(false);
     grid->addWidget(m_lblInstr, 0, 0);
     grid->addWidget(m_instrS, 1, 0);
     grid->addWidget(ok, 0, 1, 2, 1);
@@ -482,6 +488,7 @@ void FrmInto::opening()
     m_pc.KeyboardBase = 48;
     m_keys.setActive(true);
     sync();
+    m_img2->setFocus();
 }
 
 bool FrmInto::closingRefused() const

@@ -2,10 +2,10 @@
 
 #include "messageservice.h"
 #include "libraryhelpers.h"
+#include "playbackengine.h"
 #include "windows1252.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 const QChar Divide(0xF7);  // "÷"
@@ -17,11 +17,8 @@ QString renameForbidden()
 
 std::optional<qint64> position(const QString& piece)
 {
-    bool ok = false;
-    const double value = piece.trimmed().toDouble(&ok);
-    if (!ok || value < -32768 || value > 32767)
-        return std::nullopt;
-    return qint64(std::nearbyint(value));
+    const std::optional<qint16> value = PlaybackRules::toInteger16(piece);
+    return value ? std::optional<qint64>(*value) : std::nullopt;
 }
 }
 

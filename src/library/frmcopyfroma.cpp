@@ -63,7 +63,9 @@ void frmCopyFromA::showEvent(QShowEvent* event)
         move(composer->geometry().topLeft() + QPoint(offset, offset * composer->logicalDpiY() / composer->logicalDpiX()));
     }
     cmdChiudi->setFocus();
-    listMedium();
+    // The listing may end in a message box: it runs once the dialog is on the screen, as a
+    // modal box opened while the dialog is still being shown would leave it blank.
+    QMetaObject::invokeMethod(this, &frmCopyFromA::listMedium, Qt::QueuedConnection);
 }
 
 void frmCopyFromA::closeEvent(QCloseEvent* event)

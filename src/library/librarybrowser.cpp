@@ -97,7 +97,7 @@ QString LibraryBrowser::forbiddenCharacters()
 
 bool LibraryBrowser::isMelodyName(const QString& name)
 {
-    return MelodyFormat::isPlainName(name) && !isFolderEntry(name);
+    return MelodyFormat::isPlainName(name) && !isFolderEntry(name) && !name.startsWith(QLatin1Char('.'));
 }
 
 QStringList LibraryBrowser::melodyNames(const QString& folder, FileError& error)
@@ -198,7 +198,8 @@ bool LibraryBrowser::makeFolder()
         return false;
     }
     if (::mkdir(QFile::encodeName(MelodyFolder + name).constData(), 0777) != 0) {
-        report(lastError());
+        // The new folder is not there yet by its nature: a missing name is its parent.
+        report(errno == ENOENT ? FileError{FileError::PathNotFound} : lastError());
         return false;
     }
     return true;

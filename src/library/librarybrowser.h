@@ -23,7 +23,8 @@ public:
     static QString parentEntry();   // "» .."
     static QString forbiddenCharacters();
     static bool isFolderEntry(const QString& entry) { return entry.startsWith(folderMark()); }
-    // A name to give a melody: a plain file name that the list would not show as a folder.
+    // A name to give a melody: a plain file name that the list would neither show as a
+    // folder nor hide (a leading ".").
     static bool isMelodyName(const QString& name);
 
     const QString& root() const { return m_root; }

@@ -5,6 +5,9 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 
 namespace {
@@ -37,10 +40,36 @@ bool hasControlBytes(QByteArrayView line)
     return false;
 }
 
-// A list whose last item lacks its ";" (an edited file) gets it, as the model counts that item.
-QString listLine(QByteArrayView line)
+// Melody files are single-byte text, but a text editor here writes UTF-8. Single-byte text
+// is hardly ever valid UTF-8 (its "÷" is followed by a space, never by a continuation byte),
+// so a file that is valid UTF-8 with a byte above 0x7F, or that starts with its mark, is read
+// as UTF-8.
+struct LineText {
+    bool utf8 = false;
+    QString operator()(QByteArrayView line) const
+    {
+        return utf8 ? QString::fromUtf8(line) : Windows1252::decode(line);
+    }
+};
+
+LineText lineTextOf(QByteArrayView& bytes)
 {
-    QString list = Windows1252::decode(line);
+    static constexpr QByteArrayView mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(mark)) {
+        bytes = bytes.sliced(mark.size());
+        return {true};
+    }
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        return {false};
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(bytes);
+    return {!utf8.hasError()};
+}
+
+// A list whose last item lacks its ";" (an edited file) gets it, as the model counts that item.
+QString listLine(QByteArrayView line, const LineText& text)
+{
+    QString list = text(line);
     if (!list.isEmpty() && !list.endsWith(QLatin1Char(';')))
         list += QLatin1Char(';');
     return list;
@@ -140,7 +169,9 @@ QString MelodyFormat::decode(const QByteArray& bytes, MelodyFile& melody)
 {
     if (bytes.size() > MaxFileBytes)
         return QStringLiteral("File troppo grande per essere una melodia !!!");
-    const QList<QByteArrayView> lines = splitLines(bytes, 6);
+    QByteArrayView body(bytes);
+    const LineText text = lineTextOf(body);
+    const QList<QByteArrayView> lines = splitLines(body, 6);
     for (const QByteArrayView line : lines) {
         if (line.size() > MaxLineBytes)
             return QStringLiteral("File troppo grande per essere una melodia !!!");
@@ -151,11 +182,11 @@ QString MelodyFormat::decode(const QByteArray& bytes, MelodyFile& melody)
         return FileError{FileError::PastEndOfFile}.message();
 
     MelodyFile read;
-    read.NoteString = listLine(lines[0]);
-    read.NoteRitString = listLine(lines[1]);
-    read.NoteAtValString = listLine(lines[2]);
+    read.NoteString = listLine(lines[0], text);
+    read.NoteRitString = listLine(lines[1], text);
+    read.NoteAtValString = listLine(lines[2], text);
 
-    QString instrumentText = Windows1252::decode(lines[4]).trimmed();
+    QString instrumentText = text(lines[4]).trimmed();
     if (const qsizetype cut = instrumentText.indexOf(QLatin1Char(';')); cut >= 0)
         instrumentText.truncate(cut);
     qint64 instrument = 0;
@@ -164,7 +195,7 @@ QString MelodyFormat::decode(const QByteArray& bytes, MelodyFile& melody)
     read.Instrument = qint32(instrument);
 
     if (lines.size() > 5) {
-        const QString line = Windows1252::decode(lines[5]);
+        const QString line = text(lines[5]);
         const QStringView head = QStringView(line).left(3);
         if (head != u"con" && head != u"ten" && head != u"bas") {
             QStringList entries = line.split(QLatin1Char(';'));
@@ -179,7 +210,7 @@ QString MelodyFormat::decode(const QByteArray& bytes, MelodyFile& melody)
         return error;
 
     qint64 tempo = 0;
-    if (const FileError error = numberLine(Windows1252::decode(lines[3]), -32768, 32767, 20, 250, tempo))
+    if (const FileError error = numberLine(text(lines[3]), -32768, 32767, 20, 250, tempo))
         return error.message();
     read.Tempo = int(tempo);
 
@@ -200,7 +231,10 @@ QString MelodyFormat::load(const QString& path, MelodyFile& melody)
 
 FileError MelodyFormat::save(const QString& path, const MelodyFile& melody, MediumWriter& medium)
 {
-    if (!isPlainName(QFileInfo(path).fileName()))
+    // The name is checked without its extension: "Fine." is "Fine..mel", and harmless.
+    const QString fileName = QFileInfo(path).fileName();
+    const bool hasExtension = fileName.endsWith(extension(), Qt::CaseInsensitive);
+    if (!isPlainName(hasExtension ? fileName.chopped(extension().size()) : fileName))
         return {FileError::BadFileName};
     return FileErrors::writeAtomically(path, encode(melody), medium);
 }

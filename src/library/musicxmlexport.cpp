@@ -204,7 +204,14 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
         qint64 length = std::llround(*melody.duration(i) * Divisions);
         bool first = true;
         while (length > 0) {
-            const qint64 room = BarDivisions - position % BarDivisions;
+            const qint64 inBar = position % BarDivisions;
+            qint64 room = BarDivisions - inBar;
+            // A rest shows the beats: from an off-beat it reaches the next beat, from a later
+            // beat than the first the middle of the bar.
+            if (rest && inBar % Divisions != 0)
+                room = Divisions - inBar % Divisions;
+            else if (rest && inBar != 0 && inBar < BarDivisions / 2)
+                room = BarDivisions / 2 - inBar;
             const int part = int(std::min(length, room));
             for (const Value& v : valuesOf(part)) {
                 Piece p{rest, step.pitch, v};
@@ -224,7 +231,16 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
     return pieces;
 }
 
-// Brackets for runs of triplets, three of the first one's value at most.
+// Three of one triplet value: what a bracket marked 3 holds (a quarter and an eighth of a
+// triplet make one too).
+bool fullTriplet(int divisions)
+{
+    const int third = divisions / 3;
+    return divisions % 3 == 0 && third > 0 && third <= 256 && (third & (third - 1)) == 0;
+}
+
+// Brackets for runs of triplets, each closed as soon as it holds a whole triplet, at most
+// three of the first one's value.
 void markTuplets(std::vector<Piece>& pieces)
 {
     for (size_t i = 0; i < pieces.size();) {
@@ -236,8 +252,11 @@ void markTuplets(std::vector<Piece>& pieces)
         const int measure = pieces[i].measure;
         int sum = 0;
         size_t j = i;
-        while (j < pieces.size() && pieces[j].value.triplet && pieces[j].measure == measure && sum < full)
+        while (j < pieces.size() && pieces[j].value.triplet && pieces[j].measure == measure && sum < full) {
             sum += pieces[j++].value.divisions;
+            if (fullTriplet(sum))
+                break;
+        }
         pieces[i].tupletStart = true;
         pieces[j - 1].tupletStop = true;
         i = j;
@@ -255,11 +274,12 @@ void markAccidentals(std::vector<Piece>& pieces)
             state.fill(0);
             measure = p.measure;
         }
-        if (p.rest)
+        // A tie carries the accidental to its own note only, not to the bar it reaches.
+        if (p.rest || p.tieStop)
             continue;
         const Spelling s = spellingOf(p.key);
         int& alter = state[size_t(s.octave * 7 + s.number - 1)];
-        if (alter != s.alter && !p.tieStop)
+        if (alter != s.alter)
             p.accidental = s.alter ? "sharp" : "natural";
         alter = s.alter;
     }

@@ -93,7 +93,14 @@ QString RemovableMedia::saveFailureText(const FileError& error)
 
 bool RemovableMedia::choose(MessageService& messages, QString& folder)
 {
-    const QString chosen = messages.chooseFolder(QStringLiteral("Cartella del dischetto"), RemovableMedia(folder).folder());
+    // A missing folder would open the chooser wherever the program was started: open it at
+    // the nearest folder that is there.
+    QString start = RemovableMedia(folder).folder();
+    while (!start.isEmpty() && !QFileInfo(start).isDir() && start != QLatin1String("/")) {
+        start.chop(1);
+        start.truncate(start.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    const QString chosen = messages.chooseFolder(QStringLiteral("Cartella del dischetto"), start);
     if (chosen.isEmpty())
         return false;
     folder = chosen;

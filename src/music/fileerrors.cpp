@@ -32,7 +32,7 @@ QString FileError::description(int number)
     case DeviceIo:
         return QStringLiteral("Errore di lettura o scrittura sul disco.");
     case FileExists:
-        return QStringLiteral("Il file esiste già.");
+        return QStringLiteral("Esiste già un file o una cartella con questo nome.");
     case DiskFull:
         return QStringLiteral("Disco pieno.");
     case PastEndOfFile:

@@ -19,9 +19,9 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // As FluidSynth does for its own audio threads; refused without the right, and then
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
-// Each under-run grows the buffer by half, up to 15 ms, and
-// it stays grown: a machine that stalled once will stall again. Frames are dated by when
-// they are heard, so a grown buffer moves no note.
+// Each under-run grows the buffer by half, up to 15 ms, and it stays grown: a machine
+// that stalled once will stall again. Frames are dated by when the sink takes them, so a
+// grown buffer moves no note.
 constexpr double kGrowth = 1.5;
 constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};

@@ -30,11 +30,11 @@ constexpr double kJitterMargin = 0.003;
 // buffers under-run on a loaded desktop.
 constexpr int kServerBuffer = 288;
 constexpr int kServerRequest = 64;
-// Frames are dated by when they are heard, so a message is stamped past the buffer asked
+// Frames are dated by when the sink takes them, so a message is stamped past the buffer asked
 // for, plus a margin for a sender that wakes a little late. The latency stays so when
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
 constexpr double kServerMargin = 0.0015;
-// The server's reports of when a frame is heard are exact on average but come in noisy
+// The server's reports of when a frame is taken are exact on average but come in noisy
 // bursts: lock on quickly, then follow the drift of the card's clock, and let no single
 // report pull the estimate by more than a fraction of a block.
 constexpr AudioClockSync::Tuning kServerClock{0.5, 2.0, 1.0, 0.0005};
@@ -259,6 +259,7 @@ bool SynthEngine::startOutput()
         m_period = period;
         if (m_options.latencyFrames <= 0)
             m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
+        m_sync = AudioClockSync(m_rate);
     }
     m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
     if (!m_driver)
@@ -460,7 +461,7 @@ int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, flo
     return FLUID_OK;
 }
 
-// On the sound server the frames are dated by when they will be heard, as the server
+// On the sound server the frames are dated by when the sink takes them, as the server
 // counts them: the buffer's fill, its size and under-runs then cannot move a note.
 bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead)
 {

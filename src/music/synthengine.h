@@ -27,10 +27,12 @@ struct WaveSound;
 // The built-in synthesizer: FluidSynth with a General MIDI SoundFont, plus the intro
 // player and the wave voice, all rendered into one audio output.
 //
-// Every MIDI message is stamped with the frame that renders at its send time plus one
+// Every MIDI message is stamped with the frame that plays at its send time plus one
 // constant latency and goes through FluidSynth's sequencer, which this engine advances
 // once per 64-frame block; so a message sounds at a fixed delay after it was sent,
-// never quantised to the audio period.
+// never quantised to the audio period. Which frame plays when comes from a smoothed
+// estimate: on the sound server, of when the sink takes each frame (so the buffer's fill
+// and size do not matter); elsewhere, of when each period renders.
 //
 // A second after the last sound has died away the engine stops rendering: on the sound
 // server the stream corks, elsewhere the blocks stay silent without synthesis. The next
@@ -47,7 +49,7 @@ public:
         Mode mode = Mode::Device;
         double sampleRate = 48000.0;
         int periodFrames = 0;    // 0: the driver's own choice; sound server: the request size
-        int latencyFrames = 0;   // 0: a margin for scheduling jitter (ALSA: plus one period)
+        int latencyFrames = 0;   // 0: a margin for jitter, plus one period (ALSA) or the buffer (server)
         int bufferFrames = 0;    // sound server: the whole output buffer; 0: 6 ms
         double serverTimeout = 1.5;   // seconds the sound server has to get the stream ready
         bool alsaOnly = false;        // Device: no sound server, straight to ALSA

@@ -237,42 +237,53 @@ void PianoKeyboard::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double s = scale();
-    const double pen = std::max(0.8, 0.9 * s);
+    // Whole device pixels: lines of one width everywhere, edges on the pixel grid.
+    const double dpr = devicePixelRatioF();
+    const double penPixels = std::max(1.0, std::round(0.9 * s * dpr));
+    const double pen = penPixels / dpr;
+    const double lineOffset = int(penPixels) % 2 ? 0.5 : 0.0;
+    auto onGrid = [dpr](double v, double offset) { return (std::round(v * dpr) + offset) / dpr; };
+    auto stroked = [&](const QRectF& r) {
+        return QRectF(QPointF(onGrid(r.left(), lineOffset), onGrid(r.top(), lineOffset)),
+                      QPointF(onGrid(r.right(), lineOffset), onGrid(r.bottom(), lineOffset)));
+    };
+    auto filled = [&](const QRectF& r) {
+        return QRectF(QPointF(onGrid(r.left(), 0), onGrid(r.top(), 0)), QPointF(onGrid(r.right(), 0), onGrid(r.bottom(), 0)));
+    };
 
     for (int k = 0; k < keyCount(); ++k) {
         if (m_keys[size_t(k)].black)
             continue;
-        const QRectF r = keyOutline(k);
         p.setPen(QPen(QColor(40, 40, 40), pen));
         p.setBrush(QColor(252, 252, 248));
-        p.drawRect(r);
+        p.drawRect(stroked(keyOutline(k)));
         if (m_keys[size_t(k)].lit) {
             p.setPen(Qt::NoPen);
             p.setBrush(kLightColour);
-            p.drawRect(keyArea(k));
+            p.drawRect(filled(keyArea(k)));
         }
     }
     for (int k = 0; k < keyCount(); ++k) {
         if (!m_keys[size_t(k)].black)
             continue;
-        const QRectF r = keyOutline(k);
+        const QRectF r = stroked(keyOutline(k));
         p.setPen(QPen(Qt::black, pen));
         p.setBrush(QColor(24, 24, 24));
         p.drawRoundedRect(r, 1.2 * s, 1.2 * s);
         // A lighter face makes the key read as raised.
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(70, 70, 70));
-        p.drawRect(QRectF(r.left() + 1.5 * s, r.bottom() - 4 * s, r.width() - 3 * s, 2.5 * s));
+        p.drawRect(filled(QRectF(r.left() + 1.5 * s, r.bottom() - 4 * s, r.width() - 3 * s, 2.5 * s)));
         if (m_keys[size_t(k)].lit) {
             p.setBrush(kLightColour);
-            p.drawRect(keyArea(k));
+            p.drawRect(filled(keyArea(k)));
         }
     }
     p.setPen(Qt::NoPen);
     p.setBrush(kMarkerColour);
     for (int k = 0; k < keyCount(); ++k)
         if (m_keys[size_t(k)].marker)
-            p.drawRect(markerRect(k));
+            p.drawRect(filled(markerRect(k)));
 }
 
 void PianoKeyboard::press(int key, Qt::MouseButton button)

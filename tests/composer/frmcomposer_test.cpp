@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -348,11 +349,18 @@ TEST_F(Composer, FunctionKeysStepTheKeyboardAndTheSymbols)
     key(Qt::Key_F6, true, true);
     key(Qt::Key_F6, true, true);
     EXPECT_EQ(window->LastKeyIndex, 26);
+    EXPECT_TRUE(keyboard()->isKeyLit(26));
     key(Qt::Key_F6, false);
-    // Each step started its note; only the key reached last is released.
-    EXPECT_EQ(notes(), (QStringList{"on 60 90", "on 61 90", "on 62 90", "off 62"}));
-    EXPECT_TRUE(keyboard()->isKeyLit(25));
-    EXPECT_FALSE(keyboard()->isKeyLit(26));
+    // Each step starts its note and lets go of the one before: nothing is left sounding.
+    EXPECT_EQ(notes(), (QStringList{"on 60 90", "off 60", "on 61 90", "off 61", "on 62 90", "off 62"}));
+    for (int k : {24, 25, 26})
+        EXPECT_FALSE(keyboard()->isKeyLit(k)) << k;
+    // The same for the left arrow's key held down, stepping once per press.
+    sound.clear();
+    key(Qt::Key_F5, true);
+    key(Qt::Key_F5, true, true);
+    key(Qt::Key_F5, false);
+    EXPECT_EQ(notes(), (QStringList{"on 61 90", "off 61", "on 60 90", "off 60"}));
 
     window->LastKeyIndex = 59;
     tap(Qt::Key_F6);
@@ -476,6 +484,27 @@ TEST_F(Composer, EditingPanelWalkThrough)
     ASSERT_EQ(window->model().IndiceNotaPP, 0);
     EXPECT_EQ(find<QComboBox>("cmbDurata")->currentText(), "na");
     EXPECT_FALSE(find("cmdModifica0")->isEnabled());
+}
+
+TEST_F(Composer, ComputerKeysPlayButLeaveTheEditingListsAlone)
+{
+    enter({60, 62});
+    click("lblStep1");
+    // T, 3 and 2 are piano keys, and also what items of these lists begin with.
+    const struct {
+        const char* list;
+        char key;
+        int note;
+    } rows[] = {{"cmbAttributi", 't', 67}, {"cmbPer", '3', 63}, {"cmbDurata", '2', 61}};
+    for (const auto& r : rows) {
+        auto* box = find<QComboBox>(QString::fromLatin1(r.list));
+        box->setFocus();
+        const QString before = box->currentText();
+        sound.clear();
+        QTest::keyClick(box, r.key);
+        EXPECT_EQ(box->currentText(), before) << r.list;
+        EXPECT_EQ(noteOns(), QList<int>{r.note}) << r.list;
+    }
 }
 
 TEST_F(Composer, CancAndResetAndTheAnomalousCursor)
@@ -642,6 +671,24 @@ TEST_F(Composer, InstrumentsAndSpeed)
     EXPECT_EQ(text("Velocità"), "120");
 }
 
+TEST_F(Composer, TheSpeedBarIsFastestAtTheTopAndMovesWhereItIsClicked)
+{
+    auto* bar = find<QScrollBar>("Slider1");
+    const int x = bar->width() / 2;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, 2));   // the arrow at the top
+    EXPECT_EQ(int(window->model().Tempo), 61);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() - 3));
+    EXPECT_EQ(int(window->model().Tempo), 60);
+    // At 60 the thumb sits low: a click high in the groove pages it up, towards the click.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, bar->height() / 4));
+    EXPECT_EQ(int(window->model().Tempo), 60 + bar->pageStep());
+    QWheelEvent up(QPointF(x, 20), bar->mapToGlobal(QPointF(x, 20)), {}, QPoint(0, 120), Qt::NoButton, {},
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &up);
+    EXPECT_GT(int(window->model().Tempo), 60 + bar->pageStep()) << "the wheel turned up plays faster";
+    EXPECT_EQ(text("Velocità"), QString::number(int(window->model().Tempo)));
+}
+
 TEST_F(Composer, ClosingIsRefusedWhilePlaying)
 {
     click("cmdSimbNote0");
@@ -738,6 +785,18 @@ TEST_F(Composer, ResetDuringPlaybackWaitsForTheNoteThenStopsAndClears)
     EXPECT_EQ(text("cmdPlay"), "Play");
     EXPECT_FALSE(window->isPlaying());
     EXPECT_EQ(text("lblNt"), "");
+}
+
+TEST_F(Composer, ResetClickedWhileASteppedNoteSoundsClearsTheLabels)
+{
+    click("cmdSimbNote0");
+    enter({60, 62});
+    clock.at(clock.now() + 1.0, [&] { click("cmdReset"); });
+    click("lblStep1");
+    EXPECT_TRUE(window->model().isEmpty());
+    EXPECT_FALSE(find("frmModifica")->isVisible());
+    for (const char* label : {"lblNe", "lblPnn", "lblNt"})
+        EXPECT_EQ(text(QString::fromLatin1(label)), "") << label;
 }
 
 TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)

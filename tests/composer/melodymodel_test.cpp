@@ -225,6 +225,13 @@ TEST(MelodyModelTest, DurationTexts)
         EXPECT_EQ(MelodyModel::durationValue(it), MelodyModel::durationValue(en)) << r.value;
         EXPECT_NEAR(*MelodyModel::durationValue(it), r.value, 1e-14) << r.value;
     }
+    // A locale whose separator is neither (Arabic, Persian) writes a full stop: the item
+    // still reads back and still fits a melody file's single-byte text.
+    for (const QLocale& other : {QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran)}) {
+        const QString text = MelodyModel::durationText(0.75, other);
+        EXPECT_EQ(text, QStringLiteral("0.75")) << other.name().toStdString();
+        EXPECT_EQ(MelodyModel::durationValue(text), 0.75) << other.name().toStdString();
+    }
     EXPECT_FALSE(MelodyModel::durationValue(QStringLiteral("abc")));
     EXPECT_FALSE(MelodyModel::durationValue(QString()));
     EXPECT_FALSE(MelodyModel::durationValue(QStringLiteral("nan")));

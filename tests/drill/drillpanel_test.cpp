@@ -590,6 +590,21 @@ TEST_F(MidiDrill, AutomaticRunCountsTheFirstNoteForEachShownNote)
 
 namespace {
 
+TEST_F(MidiDrill, OfNotesArrivingTogetherTheFirstIsTheAnswer)
+{
+    panel.setAutomaticMode();
+    clock.at(0.5, [&] {
+        // A wrong name, then the right one, both waiting when the drill looks.
+        ports.noteOn(QStringLiteral("K"), keyOf(shown() % 7 + 1), 90);
+        ports.noteOn(QStringLiteral("K"), keyOf(shown()), 90);
+    });
+    clock.at(1.0, [&] { QTest::mouseClick(start(), Qt::LeftButton); });
+    QTest::mouseClick(start(), Qt::LeftButton);
+    EXPECT_EQ(panel.state().Score.ShownCount, 1);
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+    EXPECT_EQ(panel.state().Score.RightCount, 0);
+}
+
 TEST_F(MidiDrill, ANoteComingWithTheStopIsNotCountedInTheNextRun)
 {
     panel.setAutomaticMode();

@@ -231,6 +231,24 @@ TEST_F(WindowFixture, ChordPanelControlsStayPutWhenItsButtonsAppear)
     EXPECT_EQ(placeOf("lblModoVt"), modo);
 }
 
+TEST_F(WindowFixture, SpaceAndEnterDoNotCloseTheWindow)
+{
+    // Enter lies beside the keys that play the top notes; neither it nor the space bar
+    // reaches "Chiudi" unless the student has put the focus there.
+    for (int mode : {3, 5, 7}) {
+        open(mode, mode == 5, mode == 7);
+        window->activateWindow();
+        for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+            QCoreApplication::processEvents();
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(window->isVisible()) << mode << " " << key;
+        }
+        window->close();
+    }
+}
+
 TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
 {
     open();
@@ -300,6 +318,19 @@ TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
     click("IntoStart");
     click("cmdEsci");
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowFixture, HelpKeyWorksDuringASequence)
+{
+    open(5, true);
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QCoreApplication::processEvents();
+    click("lblModo");
+    const double t0 = clock.now();
+    clock.at(t0 + 0.5, [&] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_F1); });
+    click("LblSemi7");
+    EXPECT_EQ(help.topics, std::vector<int>{5});
 }
 
 TEST_F(WindowFixture, ClicksHeldBackKeepTheirOrder)

@@ -90,6 +90,15 @@ TEST_F(Bookmarks, PlayingAnEntry)
     EXPECT_EQ(cut->last, 7);
     EXPECT_FALSE(list.rangeToPlay(2, false, 5));
 
+    // Positions are read as every number of a file is: either separator, rounded to a whole one.
+    list.setFromFile({"1 ÷ 8 ÷ Tutto", " 3 ÷ 5,0 ÷ A", "2.0 ÷ 4 ÷ B"});
+    const auto comma = list.rangeToPlay(1, false, 8);
+    ASSERT_TRUE(comma);
+    EXPECT_EQ(comma->last, 4);
+    const auto point = list.rangeToPlay(2, false, 8);
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->first, 1);
+
     list.setFromFile({"1 ÷ 8 ÷ Tutto", "rotto", "x ÷ 2 ÷ y", "0 ÷ 2 ÷ z"});
     for (int row : {1, 2, 3})
         EXPECT_FALSE(list.rangeToPlay(row, false, 8)) << row;

@@ -210,6 +210,7 @@ struct XmlNote {
     QString type, articulation, accidental;
     int dots = 0;
     bool triplet = false, tieStart = false, tieStop = false, tiedStart = false, tiedStop = false;
+    bool tupletStart = false, tupletStop = false;
     int measure = 0;
 };
 struct XmlRead {
@@ -255,6 +256,8 @@ XmlRead readXml(const QByteArray& bytes)
                 (x.attributes().value("type") == u"start" ? note.tieStart : note.tieStop) = true;
             else if (name == u"tied")
                 (x.attributes().value("type") == u"start" ? note.tiedStart : note.tiedStop) = true;
+            else if (name == u"tuplet")
+                (x.attributes().value("type") == u"start" ? note.tupletStart : note.tupletStop) = true;
             else if (name == u"dot")
                 ++note.dots;
             else if (name == u"time-modification")
@@ -421,6 +424,60 @@ TEST(MusicXmlExportValues, LowMelodyTakesTheBassClefAndAccidentalsFollowTheBar)
     EXPECT_EQ(r.notes[1].dots, 1);
     EXPECT_EQ(r.notes[2].accidental, "sharp");
     EXPECT_EQ(r.notes[3].accidental, "");
+}
+
+TEST(MusicXmlExportValues, ATieCarriesItsSharpOnlyToTheTiedNote)
+{
+    // C#3 tied into the second bar, then C#3 again there: the tied note shows nothing,
+    // the new one its sharp.
+    const XmlRead r = readXml(MusicXmlExport::encode(melody("49;49;", "5;1;", "n;n;")));
+    ASSERT_EQ(r.notes.size(), 3u);
+    EXPECT_EQ(r.notes[0].accidental, "sharp");
+    EXPECT_TRUE(r.notes[1].tieStop);
+    EXPECT_EQ(r.notes[1].measure, 2);
+    EXPECT_EQ(r.notes[1].accidental, "");
+    EXPECT_EQ(r.notes[2].accidental, "sharp");
+}
+
+TEST(MusicXmlExportValues, EachBeatOfTripletsHasItsOwnBracket)
+{
+    // Quarter and eighth of a triplet, four times: a bracket over every beat.
+    const XmlRead r = readXml(MusicXmlExport::encode(
+        melody("60;62;64;65;67;65;64;62;", "0,666666666666667;0,333333333333333;0,666666666666667;0,333333333333333;"
+               "0,666666666666667;0,333333333333333;0,666666666666667;0,333333333333333;",
+               "n;n;n;n;n;n;n;n;")));
+    ASSERT_EQ(r.notes.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_TRUE(r.notes[i].triplet) << i;
+        EXPECT_EQ(r.notes[i].tupletStart, i % 2 == 0) << i;
+        EXPECT_EQ(r.notes[i].tupletStop, i % 2 == 1) << i;
+    }
+    // Three quarters of a triplet fill one bracket of two beats.
+    const XmlRead q = readXml(MusicXmlExport::encode(
+        melody("60;62;64;", "0,666666666666667;0,666666666666667;0,666666666666667;", "n;n;n;")));
+    ASSERT_EQ(q.notes.size(), 3u);
+    EXPECT_TRUE(q.notes[0].tupletStart);
+    EXPECT_FALSE(q.notes[1].tupletStart || q.notes[1].tupletStop);
+    EXPECT_TRUE(q.notes[2].tupletStop);
+}
+
+TEST(MusicXmlExportValues, RestsShowTheBeatsAndTheMiddleOfTheBar)
+{
+    const auto rests = [](const XmlRead& r) {
+        std::vector<int> out;
+        for (const XmlNote& n : r.notes)
+            if (n.key == 0)
+                out.push_back(n.duration);
+        return out;
+    };
+    // A half rest on the second beat is two quarter rests.
+    EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("60;00;62;", "1;2;1;", "n;p;n;")))),
+              (std::vector<int>{96, 96}));
+    // From an off-beat: to the beat, to the middle, then the second half.
+    EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("60;00;", "0,5;3,5;", "n;p;")))),
+              (std::vector<int>{48, 96, 192}));
+    // From the first beat a rest may reach past the middle.
+    EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("00;60;", "3;1;", "p;n;")))), (std::vector<int>{288}));
 }
 
 TEST(MusicXmlExportValues, EmptyMelodyIsOneBarOfRest)

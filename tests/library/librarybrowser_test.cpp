@@ -87,9 +87,17 @@ TEST_F(Library, MakeFolderRefusesForbiddenNames)
     }
     messages.answers << "Canti";
     EXPECT_FALSE(browser.makeFolder());
-    EXPECT_TRUE(messages.texts.last().startsWith("58\r\n")) << "an existing folder is reported";
+    EXPECT_EQ(messages.texts.last(), "58\r\nEsiste già un file o una cartella con questo nome.")
+        << "an existing folder is reported as what it is";
     EXPECT_FALSE(browser.makeFolder()) << "cancel";
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Canti"});
+
+    // Inside a folder removed meanwhile, the folder is what is missing.
+    browser.activate("» Canti");
+    QDir(root + "Canti").removeRecursively();
+    messages.answers << "Nuova";
+    EXPECT_FALSE(browser.makeFolder());
+    EXPECT_EQ(messages.texts.last(), "76\r\nPercorso non trovato.");
 }
 
 TEST_F(Library, DeleteAsksAndEmptyFoldersOnly)

@@ -64,6 +64,16 @@ TEST(MelodyFile, ReadsWhatItWritesAndWhatEditorsWrite)
         EXPECT_EQ(MelodyFormat::decode(bytes, m), QString()) << bytes.constData();
         EXPECT_EQ(m, example()) << bytes.constData();
     }
+
+    // A text editor here writes UTF-8, with or without a byte-order mark: its "÷" is two
+    // bytes, which single-byte text never holds in a valid sequence after a space.
+    for (const QByteArray& head : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        MelodyFile m;
+        const QByteArray edited = head + "60;62;64;\n1;1;1;\nn;n;n;\n 90 \n 16 \n"
+                                         "1 \xC3\xB7 3 \xC3\xB7 Tutto;2 \xC3\xB7 3 \xC3\xB7 Citt\xC3\xA0;\n";
+        EXPECT_EQ(MelodyFormat::decode(edited, m), QString());
+        EXPECT_EQ(m, marked) << (head.isEmpty() ? "UTF-8" : "UTF-8 with a mark");
+    }
 }
 
 TEST(MelodyFile, ReaderRules)

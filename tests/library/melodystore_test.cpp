@@ -76,9 +76,9 @@ TEST_F(Store, NamesThatReachOutsideTheLibraryAreRefused)
     EXPECT_EQ(messages.texts.size(), 4) << "a cancelled name shows nothing";
 }
 
-TEST_F(Store, NamesTheListWouldShowAsAFolderAreRefused)
+TEST_F(Store, NamesTheListWouldShowAsAFolderOrHideAreRefused)
 {
-    for (const char* bad : {"» Canti", " »x"}) {
+    for (const char* bad : {"» Canti", " »x", ".nascosta"}) {
         messages.answers << bad;
         EXPECT_FALSE(store.saveAs(tune(), QString())) << bad;
         EXPECT_EQ(messages.texts.last(), "Nome non valido !!!");
@@ -94,6 +94,15 @@ TEST_F(Store, NamesTheListWouldShowAsAFolderAreRefused)
     EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{});
     messages.answers << "Canto » due";
     EXPECT_TRUE(store.saveAs(tune(), QString())) << "the mark inside a name is harmless";
+}
+
+TEST_F(Store, ANameEndingInADotIsSavedAndListed)
+{
+    messages.answers << "Fine.";
+    EXPECT_EQ(store.saveAs(tune(), QString()), QString("Fine."));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(library.entries(), QStringList{"Fine."});
+    EXPECT_TRUE(store.load("Fine."));
 }
 
 TEST_F(Store, ASaveThatFailsIsReported)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QWindow>
 #include <QPushButton>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ TEST_F(CopyDialog, ListsAndCopiesTheChosenMelodies)
 
     frmCopyFromA dialog(settings, messages, library, [this] { ++refreshes; });
     dialog.show();
+    QCoreApplication::sendPostedEvents();  // the listing follows the showing
     EXPECT_EQ(dialog.windowTitle(), "Copia files da dischetto");
     EXPECT_EQ(dialog.lblCurrPath->text(), "..\\Melodie\\");
     QStringList listed;
@@ -112,18 +114,49 @@ TEST_F(CopyDialog, ListsAndCopiesTheChosenMelodies)
     EXPECT_FALSE(dialog.CopyBusy);
 }
 
+// Remembers whether the dialog was on the screen when a message came: a modal box opened
+// while the dialog is still being shown leaves it blank and tiny on a real desktop.
+struct ScreenMessages final : MessageService {
+    QWidget* dialog = nullptr;
+    QStringList texts;
+    std::vector<bool> dialogOnScreen;
+    void inform(const QString& text, const QString&) override
+    {
+        texts << text;
+        dialogOnScreen.push_back(dialog && dialog->windowHandle() && dialog->windowHandle()->isVisible());
+    }
+    bool ask(const QString&, const QString&) override { return false; }
+};
+
+TEST_F(CopyDialog, TheNoMediumMessageComesOverTheShownDialog)
+{
+    settings.RemovableFolder = dir.path() + "/assente/";
+    ScreenMessages screen;
+    frmCopyFromA dialog(settings, screen, library, [this] { ++refreshes; });
+    screen.dialog = &dialog;
+    dialog.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(screen.texts, QStringList{FileError{FileError::DiskNotReady}.message()});
+    EXPECT_EQ(screen.dialogOnScreen, std::vector<bool>{true});
+    EXPECT_EQ(dialog.List1->count(), 0);
+    EXPECT_FALSE(dialog.CopyBusy);
+}
+
 TEST_F(CopyDialog, NoMediumReportsAndStaysEmpty)
 {
     settings.RemovableFolder = dir.path() + "/assente/";
     frmCopyFromA dialog(settings, messages, library, [this] { ++refreshes; });
     dialog.show();
+    QCoreApplication::sendPostedEvents();  // the listing follows the showing
     EXPECT_EQ(dialog.List1->count(), 0);
     EXPECT_EQ(messages.texts, QStringList{FileError{FileError::DiskNotReady}.message()});
 
-    // Choosing another folder lists it, and the choice lasts for the run.
+    // Choosing another folder lists it, and the choice lasts for the run. The chooser opens
+    // where the missing folder would be, not wherever the program was started.
     ASSERT_FALSE(RemovableMedia(medium).save("Canto", tune()));
     messages.folders << medium;
     QTest::mouseClick(dialog.cmdCartella, Qt::LeftButton);
+    EXPECT_EQ(messages.prompts.last(), "Cartella del dischetto|" + dir.path() + "/");
     EXPECT_EQ(settings.RemovableFolder, medium);
     ASSERT_EQ(dialog.List1->count(), 1);
 
@@ -146,6 +179,7 @@ TEST_F(CopyDialog, CopiesEverySelectedMelodyEvenBeyond256)
         writeBytes(medium + QStringLiteral("m%1.mel").arg(i), "x");
     frmCopyFromA dialog(settings, messages, library, [this] { ++refreshes; });
     dialog.show();
+    QCoreApplication::sendPostedEvents();  // the listing follows the showing
     ASSERT_EQ(dialog.List1->count(), 300);
     dialog.List1->selectAll();
     QTest::mouseClick(dialog.cmdCopia, Qt::LeftButton);

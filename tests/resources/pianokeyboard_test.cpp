@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace {
 
 class KeyboardFixture : public ::testing::Test {
@@ -76,6 +79,23 @@ TEST_F(KeyboardFixture, BlackKeysStandAsOnAPiano)
     const QRectF mark = keyboard.middleCMark()->geometry();
     EXPECT_LE(mark.right(), keyboard.keyOutline(25).left());
     EXPECT_GE(mark.left(), keyboard.keyOutline(24).left());
+}
+
+TEST_F(KeyboardFixture, KeyEdgesAreCrispAtAnyScale)
+{
+    // Below the black keys a row crosses only white faces and the lines between them:
+    // no grey fringe of a line drawn between two pixels.
+    for (double factor : {1.0, 1.37, 2.0}) {
+        keyboard.resize((QSizeF(keyboard.sizeHint()) * factor).toSize());
+        const QImage image = keyboard.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int y = int((keyboard.keyArea(0).center().y()) * image.devicePixelRatio());
+        const int from = int(std::ceil(keyboard.keyOutline(0).left() * image.devicePixelRatio())) + 2;
+        const int to = int(keyboard.keyOutline(59).right() * image.devicePixelRatio()) - 2;
+        std::set<QRgb> colours;
+        for (int x = from; x < to; ++x)
+            colours.insert(image.pixel(x, y));
+        EXPECT_EQ(colours.size(), 2u) << factor;
+    }
 }
 
 TEST_F(KeyboardFixture, GeometryScalesWithTheWidget)
