@@ -4,11 +4,17 @@
 #include "melodyfile.h"
 #include "melodymodel.h"
 #include "messageservice.h"
+#include "windows1252.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+
+#define check(condition) ((condition) ? void() : fail(#condition))
 
 namespace {
 class Silent final : public MessageService {
@@ -17,10 +23,28 @@ public:
     bool ask(const QString&, const QString&) override { return false; }
 };
 
-void check(bool condition)
+bool readsAsUtf8(const QByteArray& bytes)
 {
-    if (!condition)
-        std::abort();
+    if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }))
+        return false;
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    return !utf8.hasError();
+}
+
+bool writable(const MelodyFile& m)
+{
+    bool all = Windows1252::canEncode(m.NoteString) && Windows1252::canEncode(m.NoteRitString)
+        && Windows1252::canEncode(m.NoteAtValString);
+    for (const QString& entry : m.Bookmarks.value_or(QStringList{}))
+        all = all && Windows1252::canEncode(entry);
+    return all;
+}
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "broken: %s\n", what);
+    std::abort();
 }
 }
 
@@ -36,13 +60,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(melody.Tempo >= MelodyModel::TempoMin && melody.Tempo <= MelodyModel::TempoMax);
     check(melody.Instrument >= 0 && melody.Instrument <= 127);
 
-    // Saved again, it reads back the same.
+    // Saved again, it reads back the same; unless the saved bytes happen to be valid UTF-8,
+    // which the reader takes for a text editor's file (the program's own files never are:
+    // each bookmark entry holds "÷ ", no valid UTF-8), or a UTF-8 file brought characters
+    // single-byte text has no byte for.
+    const QByteArray saved = MelodyFormat::encode(melody);
     MelodyFile again;
-    check(MelodyFormat::decode(MelodyFormat::encode(melody), again).isEmpty());
+    check(MelodyFormat::decode(saved, again).isEmpty());
     MelodyFile expected = melody;
     if (expected.Bookmarks && expected.Bookmarks->isEmpty())
         expected.Bookmarks.reset();
-    check(again == expected);
+    if (!readsAsUtf8(saved) && writable(melody))
+        check(again == expected);
 
     static const QLocale italian(QLocale::Italian, QLocale::Italy);
     MelodyModel model(italian);

@@ -8,13 +8,9 @@ cd "$(dirname "$0")/.."
 runs=${1:-10000000}
 [ $# -gt 0 ] && shift
 out=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENTARO_FUZZ=ON \
+  -DPENTARO_TESTS=OFF -DPENTARO_BENCH=OFF >/dev/null
+cmake --build "$out" --target melodyfile_fuzz
 mkdir -p "$out/corpus"
-# shellcheck disable=SC2046
-clang++ -std=c++20 -g -O1 -fPIC -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Isrc/library -Isrc/music -Isrc/composer $(pkg-config --cflags Qt6Widgets) \
-  fuzz/melodyfile_fuzz.cpp src/library/melodyfile.cpp src/library/windows1252.cpp \
-  src/music/textformat.cpp src/music/fileerrors.cpp src/composer/melodymodel.cpp src/library/bookmarks.cpp src/music/messageservice.cpp \
-  $(pkg-config --libs Qt6Widgets) -o "$out/melodyfile_fuzz"
 cd "$out"
 exec ./melodyfile_fuzz -runs="$runs" -max_len=8192 -print_final_stats=1 -dict=../fuzz/melody.dict "$@" corpus ../fuzz/corpus

@@ -74,6 +74,16 @@ TEST(MelodyFile, ReadsWhatItWritesAndWhatEditorsWrite)
         EXPECT_EQ(MelodyFormat::decode(edited, m), QString());
         EXPECT_EQ(m, marked) << (head.isEmpty() ? "UTF-8" : "UTF-8 with a mark");
     }
+
+    // Names whose single bytes happen to form valid UTF-8 ("ß‡" is DF 87, "É’" is C9 92)
+    // read back as written: the "÷" of every entry keeps the saved file single-byte text.
+    for (const QString& name : {QStringLiteral("Straß‡"), QStringLiteral("CAFÉ’"), QStringLiteral("È»")}) {
+        MelodyFile named = example();
+        named.Bookmarks = QStringList{QStringLiteral("1 ÷ 3 ÷ Tutto"), QStringLiteral("2 ÷ 3 ÷ ") + name};
+        MelodyFile m;
+        EXPECT_EQ(MelodyFormat::decode(MelodyFormat::encode(named), m), QString());
+        EXPECT_EQ(m, named) << name.toStdString();
+    }
 }
 
 TEST(MelodyFile, ReaderRules)
