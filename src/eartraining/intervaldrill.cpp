@@ -90,18 +90,20 @@ void IntervalDrill::PlayInterval(int low, int high)
     if (IntervalPlayMode == 2 || IntervalPlayMode == 3) {
         m_c.waitUntil(m_c.now());
         const double t0 = m_c.now();
+        // The first note answers the click at once; the others go ahead of their deadlines.
         mm.NoteOnAt(1, qint16(low), 90, t0);
-        m_c.waitUntil(t0 + 0.7);
+        m_c.waitToHandOver(t0 + 0.7);
         mm.NoteOffAt(1, qint16(low), t0 + 0.7);
-        m_c.waitUntil(t0 + 0.8);
+        m_c.waitToHandOver(t0 + 0.8);
         mm.NoteOnAt(1, qint16(high), 90, t0 + 0.8);
-        m_c.waitUntil(t0 + 1.5);
+        m_c.waitToHandOver(t0 + 1.5);
         mm.NoteOffAt(1, qint16(high), t0 + 1.5);
-        m_c.waitUntil(t0 + 1.8);
         if (IntervalPlayMode == 3) {
+            m_c.waitToHandOver(t0 + 1.8);
             mm.NoteOnAt(1, qint16(low), 90, t0 + 1.8);
             mm.NoteOnAt(1, qint16(high), 90, t0 + 1.8);
         }
+        m_c.waitUntil(t0 + 1.8);
     } else {
         mm.NoteOn(1, qint16(low), 90);
         mm.NoteOn(1, qint16(high), 90);

@@ -57,6 +57,15 @@ struct DrillFixture : SoundFixture {
         for (int k : clicks)
             chord.keyClicked(k);
     }
+    // A sequence begun at t0 sounds its first notes at once; each later one is handed over
+    // a lead before the moment it is meant for.
+    void expectHandedOverAhead(double t0) const
+    {
+        for (const auto& e : sound.messages()) {
+            const double ahead = e.stamp > t0 + 1e-9 ? FunzioniMM::HandOverLead : 0.0;
+            EXPECT_NEAR(e.stamp - e.time, ahead, 1e-9) << "meant for " << e.stamp - t0;
+        }
+    }
 };
 
 struct RangeCase {
@@ -130,6 +139,8 @@ TEST_F(DrillFixture, MelodicQuestionSoundsTheReferenceThenTheRandomNote)
     EXPECT_GE(settings.CurrentNote, 10);
     EXPECT_LE(settings.CurrentNote, 14);
     EXPECT_EQ(sent(), (std::vector<Sent>{on(5, 48), off(6.2, 48), off(6.3, 48), on(6.3, asked, 100), off(7.2, asked)}));
+    expectHandedOverAhead(5);
+    EXPECT_DOUBLE_EQ(clock.now(), 7.2) << "the question ends with the random note";
     EXPECT_EQ(context.prompt, "Riconosci la nota suonata");
     EXPECT_FALSE(context.exerciseMenuEnabled);
     EXPECT_TRUE(note.running());
@@ -215,6 +226,7 @@ TEST_F(DrillFixture, IntervalModesSoundTheirSequences)
             shifted.push_back(s);
         }
         EXPECT_EQ(shifted, c.expected) << "mode " << c.mode;
+        expectHandedOverAhead(t0);
         EXPECT_EQ(keys.lit, (std::set<int>{60, 67})) << "an example shows its keys";
         EXPECT_NEAR(clock.now() - t0, c.mode == 1 ? 0.0 : 1.8, 1e-9);
         interval.silence();
