@@ -352,6 +352,20 @@ TEST_F(Player, AHoldUpAtABoundaryRestartsTheScheduleThere)
                                     "4970 off 64"}));
 }
 
+TEST_F(Player, AHoldUpWhileRepeatingKeepsRepeating)
+{
+    load({{"60", "1", "n"}, {"62", "1", "n"}});
+    view.loop = true;
+    // Held up two seconds at the boundary of the second pass...
+    virtualClock.at(1.5, [&] { engine.atBoundary([&] { virtualClock.sleepUntil(virtualClock.now() + 2.0); }); });
+    virtualClock.at(7.5, [&] { view.loop = false; });
+    play(0, 1);
+    // ...that pass starts afresh there, and "Ripeti" still goes on to a third.
+    EXPECT_EQ(notes(), (QStringList{"0 on 60 100", "970 off 60", "1000 on 62 100", "1970 off 62", "3970 on 60 100",
+                                    "4940 off 60", "4970 on 62 100", "5940 off 62", "5940 on 60 100", "6910 off 60",
+                                    "6940 on 62 100", "7910 off 62"}));
+}
+
 TEST_F(Player, WithoutAnOutputEveryNoteReportsAndPlaybackGoesOn)
 {
     mm.MidiClose();
