@@ -114,7 +114,8 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
                 o.mean * ms, o.maxAbs * ms, o.stddev * ms, kBlockMs);
     std::printf("  total length, last onset - first, off the schedule: %+.3f ms (goal: within 1 ms)\n", length * ms);
     std::printf("  deadlines the notes were stamped with, off the schedule: max |%.4f| ms\n", st.maxAbs * ms);
-    std::printf("  send after its deadline: mean %.3f ms, max %.3f ms\n", sl.mean * ms, sl.maxAbs * ms);
+    std::printf("  sent before its deadline: mean %.3f ms, least %.3f ms\n", -sl.mean * ms,
+                -*std::max_element(sendLate.begin(), sendLate.end()) * ms);
     std::printf("  deadline to sound: mean %.2f ms, stddev %.3f ms\n", ts.mean * ms, ts.stddev * ms);
     // The onsets count from the first; a first note that wakes an idle stream shows here.
     const Stats rest = stats(std::vector<double>(toSound.begin() + 1, toSound.end()));
