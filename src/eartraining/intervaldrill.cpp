@@ -88,9 +88,9 @@ void IntervalDrill::PlayInterval(int low, int high)
         m_c.keyboard.ShowKey(high, true);
     }
     if (IntervalPlayMode == 2 || IntervalPlayMode == 3) {
+        // Every note goes ahead of its deadline, the first one too.
         m_c.waitUntil(m_c.now());
-        const double t0 = m_c.now();
-        // The first note answers the click at once; the others go ahead of their deadlines.
+        const double t0 = m_c.now() + FunzioniMM::HandOverLead;
         mm.NoteOnAt(1, qint16(low), 90, t0);
         m_c.waitToHandOver(t0 + 0.7);
         mm.NoteOffAt(1, qint16(low), t0 + 0.7);
