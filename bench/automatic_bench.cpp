@@ -1,6 +1,7 @@
 // Runs the automatic drill on the real clock with no key pressed and reports how far the
 // note onsets drift from their ideal times, and the CPU the loop uses meanwhile.
 #include "benchreport.h"
+#include "benchtiming.h"
 #include "clock.h"
 #include "drillpanel.h"
 #include "funzionimm.h"
@@ -18,17 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-}
 
 int main(int argc, char** argv)
 {

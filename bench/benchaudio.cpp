@@ -13,20 +13,6 @@ double steadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-namespace {
-double toSeconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
-}
-}
-
-double cpuSeconds(int who)
-{
-    rusage u{};
-    getrusage(who, &u);
-    return toSeconds(u.ru_utime) + toSeconds(u.ru_stime);
-}
-
 class DatedSynth::Output final : public MidiOutput {
 public:
     Output(DatedSynth& owner, std::unique_ptr<MidiOutput> inner) : m_owner(owner), m_inner(std::move(inner)) {}

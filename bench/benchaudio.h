@@ -1,5 +1,7 @@
 #pragma once
 
+#include "benchtiming.h"
+
 // What the benchmarks that listen to the built-in synthesizer share: the system clock and
 // CPU readings, a device list that dates the notes it passes on, the capture of the
 // synthesizer's memory sink, and the onset finder.
@@ -19,8 +21,6 @@
 #include <vector>
 
 double steadySeconds();
-// RUSAGE_SELF for the process, RUSAGE_THREAD for the calling thread.
-double cpuSeconds(int who);
 
 // Device -1 is the synthesizer; every message `dated` picks is timed on its way, with
 // the moment it was meant for.

@@ -1,6 +1,7 @@
 // CPU of the composer window: idle (nothing to do but wait for the student) and while it
 // plays a melody on the real clock into the recording output.
 #include "benchreport.h"
+#include "benchtiming.h"
 #include "clock.h"
 #include "frmcomposer.h"
 #include "funzionimm.h"
@@ -18,13 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
 
 double wallSeconds()
 {

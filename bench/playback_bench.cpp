@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,8 +114,15 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
                 o.mean * ms, o.maxAbs * ms, o.stddev * ms, kBlockMs);
     std::printf("  total length, last onset - first, off the schedule: %+.3f ms (goal: within 1 ms)\n", length * ms);
     std::printf("  deadlines the notes were stamped with, off the schedule: max |%.4f| ms\n", st.maxAbs * ms);
-    std::printf("  send after its deadline: mean %.3f ms, max %.3f ms\n", sl.mean * ms, sl.maxAbs * ms);
+    std::printf("  sent before its deadline: mean %.3f ms, least %.3f ms\n", -sl.mean * ms,
+                -*std::max_element(sendLate.begin(), sendLate.end()) * ms);
     std::printf("  deadline to sound: mean %.2f ms, stddev %.3f ms\n", ts.mean * ms, ts.stddev * ms);
+    // The onsets count from the first; a first note that wakes an idle stream shows here.
+    const Stats rest = stats(std::vector<double>(toSound.begin() + 1, toSound.end()));
+    std::printf("  deadline to sound, first note %.2f ms, the others mean %.2f ms (min %.2f, max %.2f)\n",
+                toSound.front() * ms, rest.mean * ms,
+                *std::min_element(toSound.begin() + 1, toSound.end()) * ms,
+                *std::max_element(toSound.begin() + 1, toSound.end()) * ms);
     std::printf("  CPU %.3f s over %.2f s wall (%.2f%%), of which the player's thread %.3f s (%.2f%%)\n", p.cpu, p.wall,
                 100.0 * p.cpu / p.wall, p.playerCpu, 100.0 * p.playerCpu / p.wall);
     std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),

@@ -2,6 +2,7 @@
 // first paint, resident memory once the intro has played and the built-in synthesizer has
 // loaded the default SoundFont, and the CPU the untouched main window uses after that.
 #include "benchreport.h"
+#include "benchtiming.h"
 #include "program.h"
 
 #include <QApplication>
@@ -30,13 +31,6 @@ double sinceProcessStart()
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - started;
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 class FirstPaint final : public QObject {

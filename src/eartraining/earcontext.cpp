@@ -46,6 +46,11 @@ void EarContext::waitUntil(double deadline) const
     mm.clock().runEventsUntil(deadline);
 }
 
+void EarContext::waitToHandOver(double deadline) const
+{
+    waitUntil(deadline - FunzioniMM::HandOverLead);
+}
+
 double EarContext::now() const
 {
     return mm.clock().now();

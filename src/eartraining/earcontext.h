@@ -49,6 +49,8 @@ struct EarContext {
     Settings& settings() const;
     // Waits until `deadline` on the program's clock, letting window events through.
     void waitUntil(double deadline) const;
+    // Waits until a message meant for `deadline` is to be handed over, one lead ahead.
+    void waitToHandOver(double deadline) const;
     double now() const;
     void message(const QString& text) const;
 

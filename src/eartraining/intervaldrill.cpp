@@ -88,20 +88,22 @@ void IntervalDrill::PlayInterval(int low, int high)
         m_c.keyboard.ShowKey(high, true);
     }
     if (IntervalPlayMode == 2 || IntervalPlayMode == 3) {
+        // Every note goes ahead of its deadline, the first one too.
         m_c.waitUntil(m_c.now());
-        const double t0 = m_c.now();
+        const double t0 = m_c.now() + FunzioniMM::HandOverLead;
         mm.NoteOnAt(1, qint16(low), 90, t0);
-        m_c.waitUntil(t0 + 0.7);
+        m_c.waitToHandOver(t0 + 0.7);
         mm.NoteOffAt(1, qint16(low), t0 + 0.7);
-        m_c.waitUntil(t0 + 0.8);
+        m_c.waitToHandOver(t0 + 0.8);
         mm.NoteOnAt(1, qint16(high), 90, t0 + 0.8);
-        m_c.waitUntil(t0 + 1.5);
+        m_c.waitToHandOver(t0 + 1.5);
         mm.NoteOffAt(1, qint16(high), t0 + 1.5);
-        m_c.waitUntil(t0 + 1.8);
         if (IntervalPlayMode == 3) {
+            m_c.waitToHandOver(t0 + 1.8);
             mm.NoteOnAt(1, qint16(low), 90, t0 + 1.8);
             mm.NoteOnAt(1, qint16(high), 90, t0 + 1.8);
         }
+        m_c.waitUntil(t0 + 1.8);
     } else {
         mm.NoteOn(1, qint16(low), 90);
         mm.NoteOn(1, qint16(high), 90);

@@ -129,13 +129,14 @@ void NoteDrill::question()
         m_c.mm.PlayTrainingNote(-2);
         return;
     }
-    // Reference, then the random note, each on its own deadline.
+    // Reference, then the random note, each on its own deadline and handed over ahead of
+    // it, the reference too.
     m_c.waitUntil(m_c.now());
-    const double t0 = m_c.now();
+    const double t0 = m_c.now() + FunzioniMM::HandOverLead;
     m_c.mm.NoteOnAt(1, ReferenceNote, 90, t0);
-    m_c.waitUntil(t0 + 1.2);
+    m_c.waitToHandOver(t0 + 1.2);
     m_c.mm.NoteOffAt(1, ReferenceNote, t0 + 1.2);
-    m_c.waitUntil(t0 + 1.3);
+    m_c.waitToHandOver(t0 + 1.3);
     m_c.mm.PlayTrainingNoteAt(-2, t0 + 1.3);
 }
 

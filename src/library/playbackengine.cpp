@@ -155,71 +155,76 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
     m_view.showPlayedNumber(QStringLiteral("0"));
 
     EventSound carried;
-    // Deadlines count whole milliseconds from an anchor, so nothing accumulates.
-    double anchor = m_clock.now();
+    constexpr double lead = FunzioniMM::HandOverLead;
+    // Deadlines count whole milliseconds from an anchor, so nothing accumulates. The first
+    // note comes one lead after the click, so that it too is handed over ahead.
+    double anchor = m_clock.now() + lead;
     qint64 offsetMs = 0;
     const auto at = [&](qint64 ms) { return anchor + double(ms) / 1000.0; };
 
+    // Each event's boundary is one lead before its deadline, where its note is handed
+    // over: a Stop in that last lead finds the note already on its way and takes effect
+    // at the next boundary, as a Stop noticed only after the note would.
     for (;;) {
         int i = first;
         const qint64 passStart = offsetMs;
         for (;;) {
+            waitUntil(at(offsetMs) - lead);
             boundary();
             if (!m_play) {
-                closing();
+                finish();
                 return;
             }
-            const double now = m_clock.now();
-            if (now - at(offsetMs) > LateLimit) {
-                anchor = now;
-                offsetMs = 0;
-            }
+            const double late = m_clock.now() - (at(offsetMs) - lead);
+            if (late > LateLimit)
+                anchor += late;
             const int count = m_melody.eventCount();
             if (i < 0 || i >= count) {
-                closing();
+                finish();
                 return;
             }
-            m_view.showPlayedNumber(QString::number(i + 1));
+            const double due = at(offsetMs);
+            showAt(due, [this, i] { m_view.showPlayedNumber(QString::number(i + 1)); });
             const PlaybackRules::Step step = PlaybackRules::step(m_melody, i, carried);
             const bool playable = step.playable;
             m_between = true;
             if (playable) {
                 const EventSound& sound = step.sound;
                 const qint16 pitch = step.pitch;
-                m_view.showPlayedName(m_melody.pitchName(pitch));
+                showAt(due, [this, name = m_melody.pitchName(pitch)] { m_view.showPlayedName(name); });
                 if (sound.sounds) {
                     if (sound.soundingMs < 1) {
-                        closing();
+                        finish();
                         return;
                     }
                     const bool hasKey = pitch >= PlaybackRules::KeyLow && pitch <= PlaybackRules::KeyHigh;
+                    const int key = pitch - PlaybackRules::KeyLow;
                     if (hasKey)
-                        m_view.HighlightKey(pitch - PlaybackRules::KeyLow, true);
-                    m_mm.NoteOnAt(1, pitch, sound.velocity, at(offsetMs));
+                        showAt(due, [this, key] { m_view.HighlightKey(key, true); });
+                    m_mm.NoteOnAt(1, pitch, sound.velocity, due);
                     offsetMs += sound.soundingMs;
-                    waitUntil(at(offsetMs));
+                    waitUntil(at(offsetMs) - lead);
                     m_mm.NoteOffAt(1, pitch, at(offsetMs));
                     if (hasKey)
-                        m_view.HighlightKey(pitch - PlaybackRules::KeyLow, false);
+                        showAt(at(offsetMs), [this, key] { m_view.HighlightKey(key, false); });
                 }
                 offsetMs += sound.silenceMs;
-                waitUntil(at(offsetMs));
             }
+            // The event ends here, one lead early like its boundary: the end is read then.
+            waitUntil(at(offsetMs) - lead);
             ++i;
             if (i > std::min<int>(last, m_melody.eventCount() - 1))
                 break;
-            if (playable) {
+            if (playable)
                 offsetMs += PlaybackRules::GapMs;
-                waitUntil(at(offsetMs));
-            }
         }
         if (!m_cka)
-            m_view.showPlayedNumber(QStringLiteral("0"));
+            showAt(at(offsetMs), [this] { m_view.showPlayedNumber(QStringLiteral("0")); });
         // A pass that took no time would repeat without ever waiting.
         if (!(m_view.loopTicked() && m_play && offsetMs > passStart))
             break;
     }
-    closing();
+    finish();
 }
 
 void PlaybackEngine::boundary()
@@ -254,7 +259,32 @@ void PlaybackEngine::runPending(bool dropPlayEntries)
             p.action();
 }
 
+void PlaybackEngine::showAt(double deadline, std::function<void()> show)
+{
+    const auto later = std::upper_bound(m_shows.begin(), m_shows.end(), deadline,
+                                        [](double t, const Show& s) { return t < s.at; });
+    m_shows.insert(later, {deadline, std::move(show)});
+}
+
 void PlaybackEngine::waitUntil(double deadline)
 {
+    while (!m_shows.empty() && m_shows.front().at <= deadline) {
+        m_clock.runEventsUntil(m_shows.front().at);
+        // A stop handled meanwhile may have shown them already.
+        if (m_shows.empty() || m_clock.now() < m_shows.front().at)
+            continue;
+        const std::function<void()> show = std::move(m_shows.front().show);
+        m_shows.erase(m_shows.begin());
+        show();
+    }
     m_clock.runEventsUntil(deadline);
+}
+
+void PlaybackEngine::finish()
+{
+    // The note under way sounds, and its key stays lit, to its end before the closing.
+    m_between = true;
+    while (!m_shows.empty())
+        waitUntil(m_shows.back().at);
+    closing();
 }

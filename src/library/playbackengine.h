@@ -95,9 +95,11 @@ struct PlaybackSchedule {
 PlaybackSchedule playbackSchedule(const PlaybackMelody& melody, int first, int last);
 
 // The composer's player. Runs on the one user-interface thread: each event's sounds are
-// placed on absolute deadlines and stamped with them, and between deadlines the window
-// keeps handling events; what the student does that starts or stops playing is held
-// until the next event boundary, so the sounding note always finishes.
+// placed on absolute deadlines, handed over FunzioniMM::HandOverLead ahead and stamped
+// with them, and between deadlines the window keeps handling events; what the student
+// does that starts or stops playing is held until the next event boundary, one lead
+// before the event's deadline, so the sounding note always finishes. Keys and labels
+// change at the deadlines themselves.
 class PlaybackEngine {
 public:
     PlaybackEngine(FunzioniMM& mm, Clock& clock, const PlaybackMelody& melody, PlaybackView& view);
@@ -133,7 +135,12 @@ private:
     void boundary();
     void closing();
     void runPending(bool dropPlayEntries);
+    // Lets events through until the deadline, changing keys and labels on the way as
+    // they fall due.
     void waitUntil(double deadline);
+    void showAt(double deadline, std::function<void()> show);
+    // The shows still due, then the closing.
+    void finish();
 
     FunzioniMM& m_mm;
     Clock& m_clock;
@@ -143,4 +150,9 @@ private:
     bool m_cka = false;
     bool m_between = false;
     std::vector<Pending> m_pending;
+    struct Show {
+        double at;
+        std::function<void()> show;
+    };
+    std::vector<Show> m_shows;   // in the order of their deadlines
 };

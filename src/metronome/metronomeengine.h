@@ -17,9 +17,6 @@ constexpr int TempoInitial = 60;
 constexpr int VolumeMax = 127;
 // The device reset comes this long before each tick, leaving a short silent, dark gap.
 constexpr double ResetLead = 0.1;
-// Each tick is handed over this long before its beat, stamped with the beat: the sound
-// output then has it in time whatever its buffer and however late this thread wakes.
-constexpr double TickLead = 0.03;
 constexpr qint16 PercussionChannel = 10;
 
 QColor unlitColour();

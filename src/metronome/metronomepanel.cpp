@@ -327,7 +327,7 @@ void MetronomePanel::runLoop(const QString& pattern, quint64 run)
             // thread wakes a little late.
             m_mm.MidiResetAt(due - MetronomeEngine::ResetLead);
             clearBeatLights();
-            m_clock.runEventsUntil(due - MetronomeEngine::TickLead, stopped);
+            m_clock.runEventsUntil(due - FunzioniMM::HandOverLead, stopped);
             if (stopped())
                 break;
             m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume, due);

@@ -146,11 +146,13 @@ void FunzioniMM::playTrainingNote(qint16 note, const double* time)
     m_s.TrainingNotePlayed = true;
     m_s.LastNote = m_s.CurrentNote;
     if (m_s.MelodicIntervalMode == 1) {
-        // Held against its own deadline; the window repaints meanwhile.
+        // Held against its own deadline, the release handed over ahead of it; the window
+        // repaints meanwhile.
         const double release = (time ? *time : m_clock.now()) + 0.9;
         m_s.WaitStart = m_clock.secondsSinceMidnight();
-        m_clock.runEventsUntil(release);
+        m_clock.runEventsUntil(release - HandOverLead);
         NoteOffAt(1, qint16(m_s.LastNote + 36), release);
+        m_clock.runEventsUntil(release);
     }
 }
 

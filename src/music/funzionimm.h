@@ -18,6 +18,11 @@ class WavePlayer;
 // random draws, the intro tune and the feedback waves.
 class FunzioniMM {
 public:
+    // Timed messages (ticks, melody notes) are handed over this long before their deadline,
+    // stamped with it: the sound output then has them in time whatever its buffer and
+    // however late the sending thread wakes.
+    static constexpr double HandOverLead = 0.03;
+
     FunzioniMM(Settings& settings, MidiDevices& devices, MidiFilePlayer& midiFile, WavePlayer& wave, Clock& clock,
                MessageService& messages);
     ~FunzioniMM();
@@ -34,8 +39,8 @@ public:
     void MidiClose();
     void SendShortMessage(qint16 status, qint16 data1, qint16 data2);
     void NoteOn(qint16 channel, qint16 key, qint16 velocity);
-    // A note-on meant for `time` (the clock's now or a moment before): the metronome's
-    // ticks keep their beat even when the loop wakes a little late.
+    // A note-on meant for `time`: the metronome's ticks keep their beat even when the loop
+    // wakes a little late.
     void NoteOnAt(qint16 channel, qint16 key, qint16 velocity, double time);
     void NoteOff(qint16 channel, qint16 key);
     void NoteOffAt(qint16 channel, qint16 key, double time);

@@ -432,8 +432,9 @@ bool SynthEngine::wakeLocked()
     if (!m_pulse)
         return false;
     // The stream stood still and its queue is dropped: its next frame is heard about as
-    // soon as it is written, so the message that wakes it is stamped on that frame.
-    m_sync.anchor(m_clock() + double(m_latency.load()) / m_rate, frame);
+    // soon as it is written. Dated so, the message that wakes it keeps the same latency
+    // as every other one, and a note handed over ahead of a sequence stays in step.
+    m_sync.anchor(m_clock(), frame);
     return true;
 }
 

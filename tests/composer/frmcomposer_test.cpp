@@ -806,7 +806,9 @@ TEST_F(Composer, DelayedPlayStartsThreeSecondsLater)
     const double t0 = clock.now();
     action("mnuPlayRitardo")->trigger();
     ASSERT_EQ(noteOns(), QList<int>{60});
-    EXPECT_NEAR(sound.messages().front().stamp - t0, 3.0, 1e-9);
+    // The first note comes a lead after the pause, handed over as the pause ends.
+    EXPECT_NEAR(sound.messages().front().stamp - t0, 3.0 + FunzioniMM::HandOverLead, 1e-9);
+    EXPECT_NEAR(sound.messages().front().time - t0, 3.0, 1e-9);
 }
 
 }

@@ -57,6 +57,15 @@ struct DrillFixture : SoundFixture {
         for (int k : clicks)
             chord.keyClicked(k);
     }
+    // A sequence begun at t0 sounds its first notes at once; each later one is handed over
+    // a lead before the moment it is meant for.
+    void expectHandedOverAhead(double t0) const
+    {
+        for (const auto& e : sound.messages()) {
+            const double ahead = e.stamp > t0 + 1e-9 ? FunzioniMM::HandOverLead : 0.0;
+            EXPECT_NEAR(e.stamp - e.time, ahead, 1e-9) << "meant for " << e.stamp - t0;
+        }
+    }
 };
 
 struct RangeCase {
@@ -129,7 +138,12 @@ TEST_F(DrillFixture, MelodicQuestionSoundsTheReferenceThenTheRandomNote)
     const int asked = settings.CurrentNote + 36;
     EXPECT_GE(settings.CurrentNote, 10);
     EXPECT_LE(settings.CurrentNote, 14);
-    EXPECT_EQ(sent(), (std::vector<Sent>{on(5, 48), off(6.2, 48), off(6.3, 48), on(6.3, asked, 100), off(7.2, asked)}));
+    // The reference comes a lead after the click, so that it too is handed over ahead.
+    const double t0 = 5 + FunzioniMM::HandOverLead;
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(t0, 48), off(t0 + 1.2, 48), off(t0 + 1.3, 48), on(t0 + 1.3, asked, 100),
+                                         off(t0 + 2.2, asked)}));
+    expectHandedOverAhead(5);
+    EXPECT_DOUBLE_EQ(clock.now(), t0 + 2.2) << "the question ends with the random note";
     EXPECT_EQ(context.prompt, "Riconosci la nota suonata");
     EXPECT_FALSE(context.exerciseMenuEnabled);
     EXPECT_TRUE(note.running());
@@ -196,10 +210,13 @@ TEST_F(DrillFixture, IntervalModesSoundTheirSequences)
         int mode;
         std::vector<Sent> expected;
     };
+    // A melodic sequence begins a lead after the click.
+    const double L = FunzioniMM::HandOverLead;
     const Case cases[] = {
         {1, {off(0, 0), off(0, 0), on(0, 60), on(0, 67)}},
-        {2, {off(0, 0), off(0, 0), on(0, 60), off(0.7, 60), on(0.8, 67), off(1.5, 67)}},
-        {3, {off(0, 0), off(0, 0), on(0, 60), off(0.7, 60), on(0.8, 67), off(1.5, 67), on(1.8, 60), on(1.8, 67)}},
+        {2, {off(0, 0), off(0, 0), on(L, 60), off(L + 0.7, 60), on(L + 0.8, 67), off(L + 1.5, 67)}},
+        {3, {off(0, 0), off(0, 0), on(L, 60), off(L + 0.7, 60), on(L + 0.8, 67), off(L + 1.5, 67), on(L + 1.8, 60),
+             on(L + 1.8, 67)}},
     };
     for (const Case& c : cases) {
         interval.resetAtOpening();
@@ -215,8 +232,9 @@ TEST_F(DrillFixture, IntervalModesSoundTheirSequences)
             shifted.push_back(s);
         }
         EXPECT_EQ(shifted, c.expected) << "mode " << c.mode;
+        expectHandedOverAhead(t0);
         EXPECT_EQ(keys.lit, (std::set<int>{60, 67})) << "an example shows its keys";
-        EXPECT_NEAR(clock.now() - t0, c.mode == 1 ? 0.0 : 1.8, 1e-9);
+        EXPECT_NEAR(clock.now() - t0, c.mode == 1 ? 0.0 : L + 1.8, 1e-9);
         interval.silence();
     }
     EXPECT_TRUE(keys.lit.empty());

@@ -265,7 +265,8 @@ TEST_F(WindowFixture, ClicksDuringASoundSequenceAreJudgedAfterIt)
     click("IntoStart");
     EXPECT_EQ(wrongDuring, "0") << "the click waits for the end of the sequence";
     EXPECT_EQ(text("txtRerrate"), "1");
-    EXPECT_NEAR(clock.now() - t0, 2.2, 1e-9);
+    // The sequence begins a lead after the click.
+    EXPECT_NEAR(clock.now() - t0, FunzioniMM::HandOverLead + 2.2, 1e-9);
 
     // The same through the window system, which hands the click to the window first.
     const double t1 = clock.now();
@@ -297,8 +298,9 @@ TEST_F(WindowFixture, ACloseRequestDuringASequenceWaitsForItsEnd)
     EXPECT_TRUE(visibleMeanwhile);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(settings.RequestIntervalDrill);
-    const std::vector<Sent> expected = {off(t0, 0), off(t0, 0), on(t0, 60), off(t0 + 0.7, 60), on(t0 + 0.8, 67),
-                                        off(t0 + 1.5, 67)};
+    const double first = t0 + FunzioniMM::HandOverLead;
+    const std::vector<Sent> expected = {off(t0, 0), off(t0, 0), on(first, 60), off(first + 0.7, 60),
+                                        on(first + 0.8, 67), off(first + 1.5, 67)};
     const std::vector<Sent> got = sent();
     ASSERT_GE(got.size(), expected.size());
     EXPECT_EQ(std::vector<Sent>(got.begin(), got.begin() + long(expected.size())), expected);

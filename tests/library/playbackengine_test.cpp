@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -31,6 +32,8 @@ struct Player : ::testing::Test {
     PlaybackEngine engine{mm, clock, melody, view};
     qint16 Nini = 0;
     qint16 Nfine = 0;
+    // Notes are handed over this long ahead; a playback begins one lead after its click.
+    static constexpr double Lead = FunzioniMM::HandOverLead;
 
     void SetUp() override
     {
@@ -48,12 +51,13 @@ struct Player : ::testing::Test {
         Nfine = last;
         engine.playClicked(Nini, Nfine);
     }
-    // "ms on key velocity" and "ms off key", at the moment each was meant for.
+    // "ms on key velocity" and "ms off key", at the moment each was meant for, from the
+    // start of a playback clicked at 0.
     QStringList notes() const
     {
         QStringList out;
         for (const SoundEvent& e : sound.messages()) {
-            const qint64 ms = std::llround(e.stamp * 1000.0);
+            const qint64 ms = std::llround((e.stamp - Lead) * 1000.0);
             if (e.data2() > 0)
                 out << QStringLiteral("%1 on %2 %3").arg(ms).arg(e.data1()).arg(e.data2());
             else
@@ -66,9 +70,10 @@ struct Player : ::testing::Test {
         QStringList out;
         for (const auto& e : view.log)
             if (e.what.startsWith(u"key "))
-                out << QStringLiteral("%1 %2").arg(std::llround(e.time * 1000.0)).arg(e.what);
+                out << QStringLiteral("%1 %2").arg(std::llround((e.time - Lead) * 1000.0)).arg(e.what);
         return out;
     }
+    // When the closing came, from the click.
     double endedAt() const { return view.when(QStringLiteral("caption Play")); }
 };
 
@@ -78,7 +83,7 @@ struct ScheduleCase {
     std::vector<Ev> events;
     qint16 first, last;
     QStringList expected;
-    double endMs;
+    double endMs;   // the closing, from the start of the playback
     std::optional<QStringList> keys = std::nullopt;
 };
 
@@ -95,8 +100,8 @@ TEST_P(Schedule, SoundsEveryEventAtItsTime)
     play(c.first, c.last);
     EXPECT_EQ(notes(), c.expected);
     for (const SoundEvent& e : sound.messages())
-        EXPECT_DOUBLE_EQ(e.time, e.stamp);
-    EXPECT_NEAR(endedAt() * 1000.0, c.endMs, 1e-6);
+        EXPECT_NEAR(e.stamp - e.time, Lead, 1e-9) << "handed over ahead";
+    EXPECT_NEAR((endedAt() - Lead) * 1000.0, c.endMs, 1e-6);
     if (c.keys) {
         EXPECT_EQ(keys(), *c.keys);
     }
@@ -111,7 +116,7 @@ TEST_P(Schedule, SoundsEveryEventAtItsTime)
         scheduled << QStringLiteral("%1 on %2 %3").arg(n.onMs).arg(n.key).arg(n.velocity)
                   << QStringLiteral("%1 off %2").arg(n.offMs).arg(n.key);
     EXPECT_EQ(scheduled, c.expected);
-    EXPECT_EQ(schedule.lengthMs, qint64(c.endMs));
+    EXPECT_EQ(schedule.lengthMs, qint64(std::max(0.0, c.endMs)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, Schedule, ::testing::Values(
@@ -155,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, Schedule, ::testing::Values(
                  1970},
     ScheduleCase{"the first event is played whatever the end", 60, {{"60", "1", "n"}, {"62", "1", "n"}, {"64", "1", "n"}},
                  1, 0, {"0 on 62 100", "970 off 62"}, 970},
-    ScheduleCase{"a start beyond the last event plays nothing", 60, {{"60", "1", "n"}}, 3, 3, {}, 0}));
+    ScheduleCase{"a start beyond the last event plays nothing, closing at the click", 60, {{"60", "1", "n"}}, 3, 3, {},
+                 -Player::Lead * 1000}));
 
 TEST_F(Player, LabelsAndButtonsFollowThePlayback)
 {
@@ -166,7 +172,7 @@ TEST_F(Player, LabelsAndButtonsFollowThePlayback)
                                "canc off",   "focus",      "ne ",        "pnn ",     "canc on"};
     EXPECT_EQ(view.whats(), expected);
     // lblPnn changes with the event, before its note.
-    EXPECT_DOUBLE_EQ(view.when(QStringLiteral("pnn P")), 1.0);
+    EXPECT_DOUBLE_EQ(view.when(QStringLiteral("pnn P")), 1.0 + Lead);
 }
 
 TEST_F(Player, StepModeClosingLeavesTheLabelsAndCancDisabled)
@@ -200,8 +206,8 @@ TEST_F(Player, OneEventRangeRepeatsWithNoGapWhileRipetiIsTicked)
     EXPECT_EQ(notes(), (QStringList{"0 on 62 100", "970 off 62", "970 on 62 100", "1940 off 62", "1940 on 62 100",
                                     "2910 off 62"}));
     // With Cka clear, "0" shows between passes.
-    EXPECT_DOUBLE_EQ(view.when(QStringLiteral("ne 0"), 0.5), 0.97);
-    EXPECT_DOUBLE_EQ(endedAt(), 2.91);
+    EXPECT_DOUBLE_EQ(view.when(QStringLiteral("ne 0"), 0.5), 0.97 + Lead);
+    EXPECT_DOUBLE_EQ(endedAt(), 2.91 + Lead);
 }
 
 TEST_F(Player, CkaKeepsThePlayedNumberBetweenPasses)
@@ -251,6 +257,47 @@ TEST_F(Player, StopDuringALongNoteFinishesItThenCloses)
     EXPECT_TRUE(view.cancEnabled);
     EXPECT_FALSE(engine.Play());
 }
+
+struct LeadCase {
+    const char* story;
+    double stopAt;
+    QStringList sent;   // "sent ms: stamp ms on|off key", from the click
+    double endedAt;
+};
+
+void PrintTo(const LeadCase& c, std::ostream* os) { *os << c.story; }
+
+class HandOver : public Player, public ::testing::WithParamInterface<LeadCase> {};
+
+TEST_P(HandOver, NotesGoAheadStampedWithTheirDeadlinesAndAStopInTheLeadComesAfterTheNote)
+{
+    const LeadCase& c = GetParam();
+    load({{"60", "1", "n"}, {"62", "1", "n"}, {"64", "1", "n"}});
+    virtualClock.at(c.stopAt, [&] { engine.playClicked(Nini, Nfine); });
+    play(0, 2);
+    QStringList sent;
+    for (const SoundEvent& e : sound.messages())
+        sent << QStringLiteral("%1: %2 %3 %4")
+                    .arg(std::llround(e.time * 1000.0))
+                    .arg(std::llround(e.stamp * 1000.0))
+                    .arg(e.data2() > 0 ? "on" : "off")
+                    .arg(e.data1());
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_DOUBLE_EQ(endedAt(), c.endedAt);
+    // The key and the labels change with the sound, not when it is handed over.
+    for (const char* what : {"ne 2", "pnn Re", "key 26 on"}) {
+        const double when = view.when(QString::fromLatin1(what));
+        if (when >= 0)
+            EXPECT_DOUBLE_EQ(when, 1.03) << what;
+    }
+    EXPECT_FALSE(engine.Play());
+    EXPECT_EQ(view.caption, QStringLiteral("Play"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lead, HandOver, ::testing::Values(
+    LeadCase{"a stop just before the boundary ends with the first note", 0.99, {"0: 30 on 60", "970: 1000 off 60"}, 1.0},
+    LeadCase{"a stop once the second note is handed over lets it sound to its end", 1.01,
+             {"0: 30 on 60", "970: 1000 off 60", "1000: 1030 on 62", "1970: 2000 off 62"}, 2.0}));
 
 TEST_F(Player, StopDuringTheLastNoteDoesNotStartAgain)
 {
@@ -305,6 +352,20 @@ TEST_F(Player, AHoldUpAtABoundaryRestartsTheScheduleThere)
                                     "4970 off 64"}));
 }
 
+TEST_F(Player, AHoldUpWhileRepeatingKeepsRepeating)
+{
+    load({{"60", "1", "n"}, {"62", "1", "n"}});
+    view.loop = true;
+    // Held up two seconds at the boundary of the second pass...
+    virtualClock.at(1.5, [&] { engine.atBoundary([&] { virtualClock.sleepUntil(virtualClock.now() + 2.0); }); });
+    virtualClock.at(7.5, [&] { view.loop = false; });
+    play(0, 1);
+    // ...that pass starts afresh there, and "Ripeti" still goes on to a third.
+    EXPECT_EQ(notes(), (QStringList{"0 on 60 100", "970 off 60", "1000 on 62 100", "1970 off 62", "3970 on 60 100",
+                                    "4940 off 60", "4970 on 62 100", "5940 off 62", "5940 on 60 100", "6910 off 60",
+                                    "6940 on 62 100", "7910 off 62"}));
+}
+
 TEST_F(Player, WithoutAnOutputEveryNoteReportsAndPlaybackGoesOn)
 {
     mm.MidiClose();
@@ -312,7 +373,7 @@ TEST_F(Player, WithoutAnOutputEveryNoteReportsAndPlaybackGoesOn)
     play(0, 1);
     ASSERT_EQ(messages.texts.size(), 4);
     EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("Operation:ShortMsg")));
-    EXPECT_DOUBLE_EQ(endedAt(), 1.97);
+    EXPECT_DOUBLE_EQ(endedAt(), 1.97 + Lead);
 }
 
 TEST_F(Player, LateWakeUpsMoveNoSound)
@@ -326,8 +387,8 @@ TEST_F(Player, LateWakeUpsMoveNoSound)
     EXPECT_EQ(notes(), (QStringList{"0 on 60 100", "970 off 60", "1000 on 62 120", "1125 off 62", "1500 on 64 100",
                                     "2000 off 64", "2500 on 65 100", "3470 off 65"}));
     for (const SoundEvent& e : sound.messages()) {
-        EXPECT_GE(e.time, e.stamp);
-        EXPECT_LT(e.time - e.stamp, 0.02);
+        EXPECT_GE(e.time, e.stamp - Lead);
+        EXPECT_LT(e.time - (e.stamp - Lead), 0.02);
     }
 }
 

@@ -80,7 +80,11 @@ TEST(PlaybackSynth, AMelodySoundsItsPitchesAtTheirOnsets)
     FakeView view(virtualClock);
     PlaybackEngine engine(mm, renderingClock, melody, view);
     qint16 first = 0, last = qint16(std::size(notes) - 1);
-    const double start = virtualClock.now();
+    // The stream has run a moment, as in the program, so that it knows which frame plays
+    // when; the first note is meant for one lead after the click.
+    virtualClock.advance(0.1);
+    renderingClock.renderTo(virtualClock.now());
+    const double start = virtualClock.now() + FunzioniMM::HandOverLead;
     engine.playClicked(first, last);
     renderingClock.renderTo(virtualClock.now() + 0.5);
     ASSERT_TRUE(messages.texts.isEmpty());

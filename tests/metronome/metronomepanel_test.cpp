@@ -293,7 +293,7 @@ TEST_F(PanelFixture, TicksAreStampedWithTheirDeadlinesWhenTheLoopWakesLate)
             ticks.push_back(e);
     ASSERT_EQ(ticks.size(), 4u);
     for (size_t i = 0; i < ticks.size(); ++i) {
-        EXPECT_GT(ticks[i].time, double(i + 1) - MetronomeEngine::TickLead) << i;
+        EXPECT_GT(ticks[i].time, double(i + 1) - FunzioniMM::HandOverLead) << i;
         EXPECT_LT(ticks[i].time, double(i + 1)) << i;
         EXPECT_EQ(ticks[i].stamp, double(i + 1)) << i;
     }
@@ -473,7 +473,7 @@ TEST_P(StopDuringWait, SendsNoFurtherTickAndSilencesAllLevels)
 
 INSTANTIATE_TEST_SUITE_P(Moments, StopDuringWait,
     ::testing::Values(StopCase{"before the reset", 5.05, 5, 5}, StopCase{"between reset and tick", 5.95, 5, 6},
-                      StopCase{"once the tick is handed over", 5.0 - MetronomeEngine::TickLead / 2, 5, 5},
+                      StopCase{"once the tick is handed over", 5.0 - FunzioniMM::HandOverLead / 2, 5, 5},
                       StopCase{"on a tick's deadline", 5.0, 5, 5}));
 
 TEST_F(PanelFixture, StopAndStartInOnePassRestartsWithoutNesting)

@@ -98,7 +98,10 @@ TEST_F(Fixture, MelodicModeHoldsARandomNoteForPointNineSeconds)
     ASSERT_EQ(msgs.size(), 3u);
     EXPECT_EQ(msgs[1].message, 0x642490u);
     EXPECT_EQ(msgs[2].message, 0x002490u);
-    EXPECT_NEAR(msgs[2].time - msgs[1].time, 0.9, 1e-9);
+    EXPECT_NEAR(msgs[2].stamp - msgs[1].stamp, 0.9, 1e-9);
+    // The release is handed over ahead of its deadline, and the hold still lasts 0.9 s.
+    EXPECT_NEAR(msgs[2].stamp - msgs[2].time, FunzioniMM::HandOverLead, 1e-9);
+    EXPECT_NEAR(clock.now() - msgs[1].stamp, 0.9, 1e-9);
     EXPECT_TRUE(settings.TrainingNotePlayed);
 }
 
