@@ -32,13 +32,17 @@ struct Composer : ::testing::Test, ProgramRig {
     void SetUp() override
     {
         ASSERT_TRUE(mm.MidiOpen(-1));
+        open();
+        ASSERT_TRUE(window->isActiveWindow());
+        sound.clear();
+    }
+    void open()
+    {
         window = std::make_unique<FrmComposer>(mm, help);
         window->show();
         window->activateWindow();
         for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
             QApplication::processEvents();
-        ASSERT_TRUE(window->isActiveWindow());
-        sound.clear();
     }
     void TearDown() override
     {
@@ -586,19 +590,28 @@ TEST_F(Composer, EditsDuringANoteWaitForItsEnd)
     EXPECT_NEAR(messages[2].stamp - messages[0].stamp, 1.0, 1e-9) << "the second note keeps its time";
 }
 
-TEST_F(Composer, AMidiKeyboardChoosesTheNote)
-{
+// A MIDI keyboard "K" plugged in before the window opens.
+struct ComposerWithMidiKeyboard : Composer {
+    void SetUp() override
+    {
+        Composer::SetUp();
+        ports.present = {QStringLiteral("K")};
+        mm.setMidiInput(&input);
+        input.start();
+        window->close();
+        open();
+    }
+    void TearDown() override
+    {
+        Composer::TearDown();
+        mm.setMidiInput(nullptr);
+    }
     FakeMidiPorts ports;
-    ports.present = {QStringLiteral("K")};
-    MidiInput input(ports);
-    mm.setMidiInput(&input);
-    input.start();
-    window->close();
-    window = std::make_unique<FrmComposer>(mm, help);
-    window->show();
-    window->activateWindow();
-    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
-        QApplication::processEvents();
+    MidiInput input{ports};
+};
+
+TEST_F(ComposerWithMidiKeyboard, AMidiKeyboardChoosesTheNote)
+{
 
     ports.noteOn(QStringLiteral("K"), 67, 80);
     QApplication::processEvents();
@@ -614,23 +627,10 @@ TEST_F(Composer, AMidiKeyboardChoosesTheNote)
     EXPECT_FALSE(keyboard()->isKeyLit(31));
     click("cmdInsNota");
     EXPECT_EQ(window->model().NoteString(), "67;");
-    window->close();
-    mm.setMidiInput(nullptr);
 }
 
-TEST_F(Composer, ClosingWithAMidiKeyHeldEndsItsNote)
+TEST_F(ComposerWithMidiKeyboard, ClosingWithAMidiKeyHeldEndsItsNote)
 {
-    FakeMidiPorts ports;
-    ports.present = {QStringLiteral("K")};
-    MidiInput input(ports);
-    mm.setMidiInput(&input);
-    input.start();
-    window->close();
-    window = std::make_unique<FrmComposer>(mm, help);
-    window->show();
-    window->activateWindow();
-    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
-        QApplication::processEvents();
 
     ports.noteOn(QStringLiteral("K"), 64, 70);
     ports.noteOn(QStringLiteral("K"), 100, 70);
@@ -644,8 +644,7 @@ TEST_F(Composer, ClosingWithAMidiKeyHeldEndsItsNote)
     ports.noteOff(QStringLiteral("K"), 100);
     QApplication::processEvents();
     EXPECT_EQ(notes().size(), 4) << "nothing more once the window is gone";
-    window = std::make_unique<FrmComposer>(mm, help);
-    mm.setMidiInput(nullptr);
+    open();
 }
 
 TEST_F(Composer, InstrumentsAndSpeed)
