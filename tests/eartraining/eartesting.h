@@ -1,6 +1,7 @@
 #pragma once
 
 #include "funzionimm.h"
+#include "programrig.h"
 #include "recordingsound.h"
 #include "settings.h"
 #include "virtualclock.h"
@@ -29,12 +30,7 @@ inline std::ostream& operator<<(std::ostream& os, const Sent& s)
 inline Sent on(double at, int key, int velocity = 90) { return {at, 0x90, key, velocity}; }
 inline Sent off(double at, int key) { return {at, 0x90, key, 0}; }
 
-struct SoundFixture : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+struct SoundFixture : ::testing::Test, ProgramRig {
 
     void openOutput()
     {

@@ -18,7 +18,6 @@
 namespace {
 
 struct WindowFixture : SoundFixture {
-    RecordingHelp help;
     std::unique_ptr<FrmInto> window;
 
     void SetUp() override
@@ -472,7 +471,6 @@ namespace {
 struct MidiWindow : SoundFixture {
     FakeMidiPorts ports;
     MidiInput input{ports};
-    RecordingHelp help;
     std::unique_ptr<FrmInto> window;
 
     void SetUp() override

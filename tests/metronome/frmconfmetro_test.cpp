@@ -1,5 +1,6 @@
 #include "frmconfmetro.h"
 #include "funzionimm.h"
+#include "programrig.h"
 #include "recordingsound.h"
 #include "virtualclock.h"
 
@@ -16,12 +17,7 @@
 
 namespace {
 
-struct DialogFixture : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+struct DialogFixture : ::testing::Test, ProgramRig {
     std::unique_ptr<FrmConfMetro> dialog;
 
     void open()

@@ -1,5 +1,6 @@
 #include "funzionimm.h"
 #include "instruments.h"
+#include "programrig.h"
 #include "recordingsound.h"
 #include "virtualclock.h"
 
@@ -10,12 +11,7 @@
 
 namespace {
 
-struct Fixture : ::testing::Test {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+struct Fixture : ::testing::Test, ProgramRig {
 
     void open()
     {
