@@ -27,13 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <set>
-
-namespace {
-// Items whose windows are not part of the program yet: shown, but never enabled.
-const std::set<QString> kNotYetAvailable = {
-};
-}
 
 MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFolder, QWidget* parent)
     : QMainWindow(parent)
@@ -200,9 +193,9 @@ void MainWindow::refreshActions()
     for (QMenu* menu : {m_f1, m_es, m_opzioni})
         menu->menuAction()->setEnabled(!locked);
     for (auto& [name, action] : m_actions) {
-        bool enabled = !kNotYetAvailable.contains(name);
+        bool enabled = true;
         if (action != m_help->menuAction() && !m_help->actions().contains(action))
-            enabled = enabled && !locked;
+            enabled = !locked;
         if (m_introRunning && (name == QLatin1String("mnuRint") || name == QLatin1String("Intonazione")))
             enabled = false;
         action->setEnabled(enabled);
