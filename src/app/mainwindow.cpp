@@ -27,7 +27,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFolder, QWidget* parent)
     : QMainWindow(parent)
     , m_mm(mm)
