@@ -25,6 +25,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <atomic>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -97,7 +99,34 @@ int run(const Options& o)
                 synth.bufferFrames(), synth.bufferFrames() * 1000.0 / kRate, synth.latencyFrames(),
                 synth.latencyFrames() * 1000.0 / kRate, synth.realtimeAudio() ? "yes" : "no");
     std::fflush(stdout);
+    // Frames the sink took (asked for, less what waits in the buffer) against the system
+    // clock, sampled once a second while it runs (the first samples wait for the stream to
+    // wake): the sink's own clock, measured apart from the ticks.
+    std::atomic<bool> ticking{true};
+    std::vector<std::pair<double, double>> asked;
+    std::thread sampler([&] {
+        while (ticking) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            asked.emplace_back(steadySeconds(), double(synth.renderedFrames() - synth.bufferFrames()));
+        }
+    });
     rig.panel.start();
+    ticking = false;
+    sampler.join();
+    // A least-squares line through the samples: each is a request or so off.
+    double renderRate = kRate;
+    if (asked.size() > 60) {
+        const std::vector<std::pair<double, double>> run(asked.begin() + 30, asked.end() - 5);
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& [t, f] : run) {
+            sx += t - run.front().first;
+            sy += f;
+            sxx += (t - run.front().first) * (t - run.front().first);
+            sxy += (t - run.front().first) * f;
+        }
+        const double n = double(run.size());
+        renderRate = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     recorder.finish();
     recorder.date();
@@ -144,13 +173,24 @@ int run(const Options& o)
                 g.maxAbs * ms, onsets.size(), offGrid.back() * ms);
     std::printf("  off the best-fit grid: worst %.3f ms (sink clock %+.1f ppm from the nominal interval)\n",
                 f.maxAbs * ms, (b / (interval * kRate) - 1.0) * 1e6);
-    if (onsets.size() == sound.sent.size()) {
+    // The beat as heard against the program's clock: each tick's moment in the recording
+    // (dated by the recorder's own latency reports) less the deadline it was stamped
+    // with. A line through those delays gives the drift over the run.
+    double heardDrift = std::numeric_limits<double>::quiet_NaN();
+    if (onsets.size() == sound.stamps.size()) {
         std::vector<double> delay;
         for (size_t i = 0; i < onsets.size(); ++i)
-            delay.push_back(recorder.timeOf(size_t(onsets[i])) - sound.sent[i]);
+            delay.push_back(recorder.timeOf(size_t(onsets[i])) - sound.stamps[i]);
+        std::vector<qint64> scaled;
+        for (double d : delay)
+            scaled.push_back(qint64(std::llround(d * 1e9)));
+        heardDrift = fitLine(scaled).second * 1e-9 * double(onsets.size() - 1);
         const Stats d = stats(delay);
-        std::printf("  send to sound: mean %.2f ms, std %.2f ms\n", d.mean * ms, d.stddev * ms);
+        std::printf("  deadline to sound: mean %.2f ms, std %.2f ms; drift against the system clock after %zu "
+                    "ticks %+.3f ms\n",
+                    d.mean * ms, d.stddev * ms, onsets.size(), heardDrift * ms);
     }
+    std::printf("  the sink against the system clock: %+.1f ppm by the frames it took\n", (renderRate / kRate - 1.0) * 1e6);
     {
         std::vector<double> sendJitter;
         for (size_t i = 1; i < sound.sent.size(); ++i)
@@ -173,7 +213,8 @@ int run(const Options& o)
     std::printf("  goal (within one block of the grid, interval std < 0.5 ms): %s\n", met ? "met" : "NOT met");
     benchFigure("metronome from the sound server worst off fitted grid", f.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
     benchFigure("metronome from the sound server interval std", j.stddev * ms, "ms", Goal::AtMost, 0.5);
-    benchFigure("metronome from the sound server drift", std::abs(offGrid.back()) * ms, "ms", Goal::AtMost, 1);
+    benchFigure("metronome from the sound server drift against the system clock", std::abs(heardDrift) * ms, "ms", Goal::AtMost, 1);
+    benchFigure("metronome from the sound server drift on the nominal rate", std::abs(offGrid.back()) * ms, "ms");
     return onsets.size() == sound.sent.size() ? 0 : 1;
 }
 

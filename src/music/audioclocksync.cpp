@@ -7,6 +7,9 @@
 namespace {
 // A report this far from the prediction means the stream stalled or restarted.
 constexpr double kRestartError = 0.05;
+// A learnt rate further than this from the nominal one is not the card's clock.
+constexpr double kMaxRateError = 0.001;
+constexpr double kMatureSeconds = 10;
 }
 
 AudioClockSync::AudioClockSync(double sampleRate, double bandwidthHz)
@@ -23,7 +26,12 @@ AudioClockSync::AudioClockSync(double sampleRate, Tuning tuning)
 
 void AudioClockSync::restart(double time, qint64 firstFrame, int frames)
 {
-    m_secondsPerFrame = 1.0 / m_nominalRate;
+    // The device's clock keeps its rate across a stop: start from the rate learnt over a
+    // long enough run, or a slow loop takes seconds to find it again while the beat slides.
+    const double learnt = m_secondsPerFrame * m_nominalRate;
+    if (m_locking >= kMatureSeconds && std::abs(learnt - 1.0) <= kMaxRateError)
+        m_learntSecondsPerFrame = m_secondsPerFrame;
+    m_secondsPerFrame = m_learntSecondsPerFrame > 0 ? m_learntSecondsPerFrame : 1.0 / m_nominalRate;
     m_t0 = time;
     m_f0 = firstFrame;
     m_t1 = time + frames * m_secondsPerFrame;

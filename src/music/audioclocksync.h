@@ -50,5 +50,6 @@ private:
     qint64 m_f0 = 0;
     qint64 m_f1 = 0;
     double m_secondsPerFrame;
+    double m_learntSecondsPerFrame = 0;   // kept from a long run, for the next restart
     double m_locking = 0;   // seconds reported since the last restart
 };

@@ -19,13 +19,17 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // As FluidSynth does for its own audio threads; refused without the right, and then
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
-// Each under-run grows the buffer by half, up to 15 ms, and it stays grown: a machine
-// that stalled once will stall again. Frames are dated by when the sink takes them, so a
+// Each under-run grows the buffer by half, up to 15 ms, and it stays grown for a while: a
+// machine that stalled once will stall again soon. Frames are dated by when the sink takes them, so a
 // grown buffer moves no note.
 constexpr double kGrowth = 1.5;
 constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};
 constexpr std::chrono::milliseconds kDoubtAfterUnderrun{1000};
+constexpr std::chrono::milliseconds kSettling{500};
+// A grown buffer shrinks a step after this long without an under-run: every step costs a
+// key its share of latency.
+constexpr std::chrono::seconds kCalm{30};
 }
 
 PulseOutput::PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped)
@@ -98,6 +102,7 @@ void PulseOutput::resume()
         }
     } else if (m_corked && m_stream) {
         m_corked = false;
+        m_resumedAt = std::chrono::steady_clock::now();
         // What was queued when it corked is silence: drop it, so the next sound is heard
         // at once instead of after a buffer of nothing.
         if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
@@ -157,6 +162,7 @@ bool PulseOutput::createStream()
         pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     m_corked = false;
     m_written = false;
+    m_resumedAt = std::chrono::steady_clock::now();
     return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
 }
 
@@ -272,7 +278,13 @@ void PulseOutput::underflow(pa_stream*, void* data)
     if (self->m_corked || !self->m_written)
         return;
     ++self->m_underruns;
-    self->m_lastUnderrun = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    self->m_lastUnderrun = now;
+    // Right after the stream starts the sink is still taking up its latency: a bigger
+    // buffer would not help that.
+    if (now - self->m_resumedAt < kSettling)
+        return;
+    self->m_lastGrowth = now;
     if (self->m_stream && self->attributes(self->m_step).tlength < kMaxBufferFrames * kFrameBytes)
         self->setStepLocked(self->m_step + 1);
 }
@@ -312,6 +324,13 @@ void PulseOutput::onWrite(size_t bytes)
     const int frames = int(bytes / kFrameBytes);
     if (frames <= 0)
         return;
+    if (m_step > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastGrowth > kCalm) {
+            m_lastGrowth = now;
+            setStepLocked(m_step - 1);
+        }
+    }
     m_left.assign(size_t(frames), 0.0f);
     m_right.assign(size_t(frames), 0.0f);
     // A request that arrives after corking is answered with silence.

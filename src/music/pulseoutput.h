@@ -83,6 +83,8 @@ private:
     bool m_written = false;  // the stream has had data
     std::chrono::steady_clock::time_point m_lastAttempt;
     std::chrono::steady_clock::time_point m_lastUnderrun;
+    std::chrono::steady_clock::time_point m_resumedAt;
+    std::chrono::steady_clock::time_point m_lastGrowth;
     int m_step = 0;          // times the buffer grew
     std::vector<float> m_left;
     std::vector<float> m_right;

@@ -80,6 +80,7 @@ void SequencerBridge::queue(qint64 stamp)
     if (stamp <= m_lastDispatched)
         ++m_late;
     m_lastStamp = stamp;
+    m_pending.push_back(stamp);
     fluid_sequencer_send_at(m_seq, m_event, unsigned(stamp - m_tickBase), 1);
 }
 
@@ -89,6 +90,8 @@ void SequencerBridge::dispatch(qint64 frame)
         m_tickBase = frame;
     m_lastDispatched = frame;
     fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));
+    while (!m_pending.empty() && m_pending.front() <= frame)
+        m_pending.pop_front();
 }
 
 void SequencerBridge::onEvent(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <deque>
 
 // Between the senders and FluidSynth: every message becomes a sequencer event stamped
 // with the frame it is meant for, and the audio thread dispatches what is due at the start
@@ -30,6 +31,8 @@ public:
 
     // Audio thread: applies everything due by `frame`.
     void dispatch(qint64 frame);
+    // The stamp of the first event not applied yet; -1 for none.
+    qint64 nextStamp() const { return m_pending.empty() ? -1 : m_pending.front(); }
     qint64 lastDispatched() const { return m_lastDispatched; }
     bool waiting() const { return m_lastStamp > m_lastDispatched; }
     quint64 late() const { return m_late; }
@@ -51,5 +54,6 @@ private:
     qint64 m_lastStamp = -1;
     qint64 m_lastDispatched = -1;
     quint64 m_late = 0;
+    std::deque<qint64> m_pending;   // stamps queued and not applied, in order
     std::array<int, 16> m_programs{};
 };

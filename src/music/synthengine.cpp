@@ -37,7 +37,7 @@ constexpr double kServerMargin = 0.0015;
 // The server's reports of when a frame is taken are exact on average but come in noisy
 // bursts: lock on quickly, then follow the drift of the card's clock, and let no single
 // report pull the estimate by more than a fraction of a block.
-constexpr AudioClockSync::Tuning kServerClock{0.5, 2.0, 1.0, 0.0005};
+constexpr AudioClockSync::Tuning kServerClock{0.1, 2.0, 2.0, 0.0005};
 // FluidSynth's ALSA driver when no sound server answers: four 64-frame periods, so a
 // key sounds about 4.3 ms of stamping plus 4 to 5.3 ms of buffer after it is pressed.
 // (256-frame periods took 25 to 30 ms; three periods of 64 dropped out.)
@@ -48,6 +48,9 @@ constexpr int kDefaultPeriod = 512;
 // nothing sounding or pending.
 constexpr double kIdleHang = 1.0;
 constexpr float kIdleThreshold = 1e-4f;
+// Below this (-60 dB) the synthesizer may stand still for part of a block, so that a note
+// starts on its own frame: a gap of a millisecond in a tail this faint is not heard.
+constexpr float kQuietLevel = 1e-3f;
 
 double steadySeconds()
 {
@@ -469,6 +472,12 @@ bool SynthEngine::renderToServer(int frames, float* left, float* right, double a
     return render(frames, left, right, m_clock() + ahead);
 }
 
+qint64 SynthEngine::nextStamp() const
+{
+    std::lock_guard lock(m_eventMutex);
+    return m_bridge->nextStamp();
+}
+
 bool SynthEngine::dispatch(qint64 frame)
 {
     std::lock_guard lock(m_eventMutex);
@@ -490,17 +499,39 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     }
     int done = 0;
     while (done < frames) {
-        if (m_position % kBlock == 0)
-            asleep = dispatch(m_position);
-        const int n = int(std::min<qint64>(frames - done, kBlock - m_position % kBlock));
+        if (m_phase == 0) {
+            // Between two blocks of the synthesizer. A message due inside the next block
+            // would sound at a block's start, up to a block off its frame; while the output
+            // is silent the synthesizer can as well stand still until that frame.
+            const qint64 next = asleep ? -1 : nextStamp();
+            if (m_quiet && next > m_position && next < m_position + kBlock) {
+                const int wait = int(std::min<qint64>(next - m_position, frames - done));
+                std::fill(left + done, left + done + wait, 0.0f);
+                std::fill(right + done, right + done + wait, 0.0f);
+                done += wait;
+                m_position += wait;
+                continue;
+            }
+            // Otherwise to the nearest block: half a block early at most, or late.
+            asleep = dispatch(m_position + kBlock / 2);
+        }
+        const int n = std::min(frames - done, kBlock - m_phase);
         float* out[2] = {left + done, right + done};
         // No separate effect buffers: reverb is mixed into the dry output.
         float* fx[4] = {left + done, right + done, left + done, right + done};
         if (asleep) {
+            // Not rendering: the synthesizer stays at the start of its block.
             std::fill(left + done, left + done + n, 0.0f);
             std::fill(right + done, right + done + n, 0.0f);
         } else {
             fluid_synth_process(m_synth, n, 4, fx, 2, out);
+            for (int i = done; i < done + n; ++i)
+                m_blockPeak = std::max({m_blockPeak, std::abs(left[i]), std::abs(right[i])});
+            m_phase = (m_phase + n) % kBlock;
+            if (m_phase == 0) {
+                m_quiet = m_blockPeak < kQuietLevel;
+                m_blockPeak = 0.0f;
+            }
         }
         done += n;
         m_position += n;

@@ -134,6 +134,7 @@ private:
     void resumeOutput();
     bool startServerOutput();
     bool dispatch(qint64 frame);
+    qint64 nextStamp() const;
     qint64 stampLocked(double time);
     void loadSoundFont();
     void memorySinkLoop();
@@ -161,6 +162,9 @@ private:
     // synth's timer list touched by creating and deleting a MIDI file player).
     std::mutex m_renderMutex;
     qint64 m_position = 0;          // next frame to render
+    int m_phase = 0;                // frames into the synthesizer's current block
+    float m_blockPeak = 0.0f;       // of the block being rendered
+    bool m_quiet = true;            // the last block was below the quiet level
 
     // The sequencer queue, the clock estimate and the wave hand-over.
     mutable std::mutex m_eventMutex;

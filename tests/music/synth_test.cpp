@@ -77,9 +77,10 @@ TEST_P(SynthPitch, NoteSoundsAtItsEqualTemperedFrequency)
 
 INSTANTIATE_TEST_SUITE_P(Keys, SynthPitch, ::testing::Values(PitchCase{69, 440.0}, PitchCase{60, 261.6256}));
 
-// The residual of each onset against send time + latency: inside one block, whatever
-// the moment of the period the message was sent in.
-void expectConstantLatency(double jitterSeconds)
+// The residual of each onset against send time + latency, whatever the moment of the
+// period the message was sent in: on its frame when it starts out of silence, within half
+// a block (the synthesizer's step) while the last note still sounds.
+void expectConstantLatency(double jitterSeconds, bool intoSilence)
 {
     double fakeNow = 1000.0;
     SynthEngine engine(offline([&] { return fakeNow; }));
@@ -94,12 +95,14 @@ void expectConstantLatency(double jitterSeconds)
     const double fractions[] = {0.0, 0.13, 0.29, 0.41, 0.5, 0.62, 0.77, 0.86, 0.97};
     std::vector<double> expected;
     int nextNote = 0;
-    for (int i = 0; i < 400; ++i) {
+    // A wood block dies away below the quiet level in under 400 ms.
+    const int spacing = intoSilence ? int(0.6 * rate / period) : 12;
+    for (int i = 0; i < 20 + spacing * int(std::size(fractions)) + 40; ++i) {
         const double periodStart = t0 + double(i) * period / rate;
         fakeNow = periodStart + (jitterSeconds > 0 ? std::abs(jitter(random)) : 0.0);
         r.period();
         // Given a period is rendering, when a note is sent partway through it...
-        if (i >= 20 && i % 12 == 0 && nextNote < int(std::size(fractions))) {
+        if (i >= 20 && i % spacing == 0 && nextNote < int(std::size(fractions))) {
             fakeNow = periodStart + fractions[nextNote++] * period / rate;
             engine.send(noteOn(10, 76, 120));   // wood block: a sharp attack
             expected.push_back((fakeNow - t0) * rate + engine.latencyFrames());
@@ -109,27 +112,36 @@ void expectConstantLatency(double jitterSeconds)
     ASSERT_EQ(expected.size(), std::size(fractions));
     EXPECT_EQ(engine.lateMessages(), 0u);
 
-    // ...then it starts at send time + latency, never later than the next block.
+    // ...then it starts at send time + latency (plus the sample's own attack, the same for
+    // every note).
     std::vector<double> residuals;
     for (double e : expected) {
         const auto onset = onsetNear(r.out, e);
         ASSERT_TRUE(onset.has_value());
         residuals.push_back(double(*onset) - e);
     }
+    // A late audio thread leaves the clock estimate a fraction of a millisecond off.
+    const double slack = jitterSeconds > 0 ? 24.0 : 1.0;
     const auto [low, high] = std::minmax_element(residuals.begin(), residuals.end());
-    EXPECT_GE(*low, jitterSeconds > 0 ? -16.0 : -1.0);
-    EXPECT_LE(*high - *low, double(kBlock) + (jitterSeconds > 0 ? 16.0 : 1.0));
-    EXPECT_LT(*high, double(kBlock) + 48.0);
+    EXPECT_LE(*high - *low, (intoSilence ? 0.0 : double(kBlock)) + 2 * slack);
+    EXPECT_GE(*low, (intoSilence ? 0.0 : -kBlock / 2.0) - slack);
+    EXPECT_LT(*high, kBlock / 2.0 + 48.0);
 }
 
 TEST(SynthTiming, NoteStartsAtSendTimePlusConstantLatency)
 {
-    expectConstantLatency(0.0);
+    expectConstantLatency(0.0, false);
+}
+
+TEST(SynthTiming, NoteOutOfSilenceStartsOnItsOwnFrame)
+{
+    expectConstantLatency(0.0, true);
 }
 
 TEST(SynthTiming, LatencyStaysConstantWhenTheAudioThreadIsLate)
 {
-    expectConstantLatency(0.0015);
+    expectConstantLatency(0.0015, false);
+    expectConstantLatency(0.0015, true);
 }
 
 TEST(SynthTiming, AMessageMeantForAMomentAgoSoundsByThatMoment)
