@@ -26,7 +26,7 @@ constexpr double kGrowth = 1.5;
 constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};
 constexpr std::chrono::milliseconds kDoubtAfterUnderrun{1000};
-constexpr std::chrono::milliseconds kSettling{500};
+constexpr std::chrono::milliseconds kSettling{2500};
 // A grown buffer shrinks a step after this long without an under-run: every step costs a
 // key its share of latency.
 constexpr std::chrono::seconds kCalm{30};
@@ -280,8 +280,8 @@ void PulseOutput::underflow(pa_stream*, void* data)
     ++self->m_underruns;
     const auto now = std::chrono::steady_clock::now();
     self->m_lastUnderrun = now;
-    // Right after the stream starts the sink is still taking up its latency: a bigger
-    // buffer would not help that.
+    // After a pause an idle sink takes a second or two to take up the stream's latency,
+    // and under-runs once meanwhile: a bigger buffer would not help that.
     if (now - self->m_resumedAt < kSettling)
         return;
     self->m_lastGrowth = now;
