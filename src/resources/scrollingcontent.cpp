@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 QScreen* screenOf(const QWidget* window)
@@ -205,12 +207,8 @@ bool ScrollingContent::eventFilter(QObject* watched, QEvent* event)
     return QScrollArea::eventFilter(watched, event);
 }
 
+// A scroll area moves its view on the arrows and the page keys; here they go on to the window.
 void ScrollingContent::keyPressEvent(QKeyEvent* event)
-{
-    event->ignore();
-}
-
-void ScrollingContent::keyReleaseEvent(QKeyEvent* event)
 {
     event->ignore();
 }
