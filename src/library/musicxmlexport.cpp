@@ -197,19 +197,31 @@ constexpr std::array<Value, 24> Values{{
     {4, "64th", 0, true},     {3, "128th", 0, false},    {2, "128th", 0, true},   {1, "256th", 0, true},
 }};
 
+// The written values of one length. Each value the search may take is at least half the
+// next longer one, so none comes twice and there is always room.
+struct WrittenValues {
+    std::array<Value, Values.size()> values;
+    size_t count = 0;
+    const Value* begin() const { return values.data(); }
+    const Value* end() const { return values.data() + count; }
+};
+
 // A length as written values: one when one fits, else plain and dotted values while they
 // add up, triplets only for what they cannot.
-std::vector<Value> valuesOf(int length)
+WrittenValues valuesOf(int length)
 {
-    for (const Value& v : Values)
-        if (v.divisions == length)
-            return {v};
-    std::vector<Value> out;
+    WrittenValues out;
+    for (const Value& v : Values) {
+        if (v.divisions == length) {
+            out.values[out.count++] = v;
+            return out;
+        }
+    }
     const bool binary = length % 3 == 0;
     while (length > 0) {
         for (const Value& v : Values) {
             if (v.divisions <= length && (!binary || !v.triplet)) {
-                out.push_back(v);
+                out.values[out.count++] = v;
                 length -= v.divisions;
                 break;
             }
@@ -271,16 +283,25 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
         const PlaybackRules::Step step = PlaybackRules::step(melody, i, sound);
         if (!step.playable)
             continue;
-        const QString letter = melody.attribute(i);
-        if (letter == u"n")
+        const QString attribute = melody.attribute(i);
+        const char16_t letter = attribute.size() == 1 ? attribute.front().unicode() : u'\0';
+        switch (letter) {
+        case u'n':
             carried = Articulation::None;
-        else if (letter == u"s")
+            break;
+        case u's':
             carried = Articulation::Staccato;
-        else if (letter == u"t")
+            break;
+        case u't':
             carried = Articulation::Tenuto;
-        else if (letter == u"a")
+            break;
+        case u'a':
             carried = Articulation::Accent;
-        const bool rest = letter == u"p" || !writable(step.pitch);
+            break;
+        default:
+            break;
+        }
+        const bool rest = letter == u'p' || !writable(step.pitch);
         qint64 length = std::llround(*melody.duration(i) * Divisions);
         bool first = true;
         while (length > 0) {
