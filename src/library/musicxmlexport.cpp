@@ -4,11 +4,11 @@
 #include "instruments.h"
 #include "pitch.h"
 
-
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -19,7 +19,7 @@ using MusicXmlExport::BarDivisions;
 
 // Writes indented XML straight into bytes: a score of 32767 events has some hundred
 // thousand elements and twenty megabytes, and the names are plain ASCII known here, so
-// the text is copied into a buffer grown by doubling with no call per piece.
+// the text is copied straight into a buffer that grows by doubling.
 class XmlWriter {
 public:
     explicit XmlWriter(qsizetype expected)
