@@ -23,16 +23,15 @@ QScreen* screenOf(const QWidget* window)
     return window->screen();
 }
 
-// The window manager's frame is known once a window is up; before that, its parent's is the
-// best guess.
+// Once a window is on the screen its frame is known, none included (a window manager may
+// leave dialogs bare); before that, its parent's frame is the best guess.
 QMargins frameOf(const QWidget* window)
 {
-    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        if (const QWindow* handle = w->windowHandle(); handle && handle->isVisible()) {
-            const QMargins frame = handle->frameMargins();
-            if (!frame.isNull())
-                return frame;
-        }
+    if (const QWindow* handle = window->windowHandle(); handle && handle->isExposed())
+        return handle->frameMargins();
+    if (const QWidget* parent = window->parentWidget()) {
+        if (const QWindow* handle = parent->window()->windowHandle(); handle && handle->isExposed())
+            return handle->frameMargins();
     }
     return {};
 }
@@ -192,15 +191,15 @@ bool ScrollingContent::eventFilter(QObject* watched, QEvent* event)
             updateGeometry();
     } else if (watched == window() && event->type() == QEvent::Show && !event->spontaneous()) {
         // Before the dialog places itself, so it places the size it will have; once more
-        // when the window is up and its frame known, at the latest when it is activated.
+        // when the window is first on the screen and its frame known.
         refit();
         m_placing = true;
-        QMetaObject::invokeMethod(this, &ScrollingContent::refit, Qt::QueuedConnection);
-        if (!m_watchingScreen && window()->windowHandle()) {
-            m_watchingScreen = true;
-            connect(window()->windowHandle(), &QWindow::screenChanged, this, &ScrollingContent::refit);
+        if (QWindow* handle = window()->windowHandle(); handle && handle != m_handle) {
+            m_handle = handle;
+            handle->installEventFilter(this);
+            connect(handle, &QWindow::screenChanged, this, &ScrollingContent::refit);
         }
-    } else if (watched == window() && event->type() == QEvent::WindowActivate && m_placing) {
+    } else if (watched == m_handle && event->type() == QEvent::Expose && m_placing && m_handle->isExposed()) {
         refit();
         m_placing = false;
     }

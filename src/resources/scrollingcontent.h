@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
+#include <QWindow>
 
 class QLayout;
 
@@ -44,6 +46,6 @@ private:
 
     Sizing m_sizing;
     bool m_refitting = false;
-    bool m_placing = false;   // shown, not yet activated: the frame may still change
-    bool m_watchingScreen = false;
+    bool m_placing = false;   // shown, not yet on the screen: the frame may still change
+    QPointer<QWindow> m_handle;
 };
