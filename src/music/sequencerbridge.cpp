@@ -26,6 +26,7 @@ SequencerBridge::~SequencerBridge()
 
 bool SequencerBridge::setMessage(quint32 packed)
 {
+    m_preparedOnset = (packed & 0xF0) == 0x90 && ((packed >> 16) & 0x7F) != 0;
     const int status = int(packed & 0xFF);
     const int data1 = int((packed >> 8) & 0x7F);
     const int data2 = int((packed >> 16) & 0x7F);
@@ -66,11 +67,13 @@ bool SequencerBridge::setMessage(quint32 packed)
 
 void SequencerBridge::setAllNotesOff(int channel)
 {
+    m_preparedOnset = false;
     fluid_event_all_notes_off(m_event, channel);
 }
 
 void SequencerBridge::setAllSoundsOff(int channel)
 {
+    m_preparedOnset = false;
     fluid_event_all_sounds_off(m_event, channel);
 }
 
@@ -80,7 +83,7 @@ void SequencerBridge::queue(qint64 stamp)
     if (stamp <= m_lastDispatched)
         ++m_late;
     m_lastStamp = stamp;
-    m_pending.push_back(stamp);
+    m_pending.push_back({stamp, m_preparedOnset});
     fluid_sequencer_send_at(m_seq, m_event, unsigned(stamp - m_tickBase), 1);
 }
 
@@ -90,8 +93,19 @@ void SequencerBridge::dispatch(qint64 frame)
         m_tickBase = frame;
     m_lastDispatched = frame;
     fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));
-    while (!m_pending.empty() && m_pending.front() <= frame)
+    while (!m_pending.empty() && m_pending.front().stamp <= frame)
         m_pending.pop_front();
+}
+
+qint64 SequencerBridge::nextOnsetBefore(qint64 limit) const
+{
+    for (const Pending& p : m_pending) {
+        if (p.stamp >= limit)
+            break;
+        if (p.onset)
+            return p.stamp;
+    }
+    return -1;
 }
 
 void SequencerBridge::onEvent(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data)

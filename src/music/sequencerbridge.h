@@ -31,8 +31,8 @@ public:
 
     // Audio thread: applies everything due by `frame`.
     void dispatch(qint64 frame);
-    // The stamp of the first event not applied yet; -1 for none.
-    qint64 nextStamp() const { return m_pending.empty() ? -1 : m_pending.front(); }
+    // The stamp of the first note-on not applied yet that is due before `limit`; -1 for none.
+    qint64 nextOnsetBefore(qint64 limit) const;
     qint64 lastDispatched() const { return m_lastDispatched; }
     bool waiting() const { return m_lastStamp > m_lastDispatched; }
     quint64 late() const { return m_late; }
@@ -54,6 +54,11 @@ private:
     qint64 m_lastStamp = -1;
     qint64 m_lastDispatched = -1;
     quint64 m_late = 0;
-    std::deque<qint64> m_pending;   // stamps queued and not applied, in order
+    struct Pending {
+        qint64 stamp;
+        bool onset;
+    };
+    std::deque<Pending> m_pending;   // queued and not applied, in order
+    bool m_preparedOnset = false;
     std::array<int, 16> m_programs{};
 };

@@ -48,9 +48,10 @@ constexpr int kDefaultPeriod = 512;
 // nothing sounding or pending.
 constexpr double kIdleHang = 1.0;
 constexpr float kIdleThreshold = 1e-4f;
-// Below this (-60 dB) the synthesizer may stand still for part of a block, so that a note
-// starts on its own frame: a gap of a millisecond in a tail this faint is not heard.
-constexpr float kQuietLevel = 1e-3f;
+// Below this (-46 dB) the synthesizer may stand still for part of a block, so that a note
+// starts on its own frame: a gap of a millisecond in a tail this faint, just before a new
+// note starts, is masked by that note.
+constexpr float kQuietLevel = 5e-3f;
 
 double steadySeconds()
 {
@@ -472,10 +473,10 @@ bool SynthEngine::renderToServer(int frames, float* left, float* right, double a
     return render(frames, left, right, m_clock() + ahead);
 }
 
-qint64 SynthEngine::nextStamp() const
+qint64 SynthEngine::nextOnsetBefore(qint64 limit) const
 {
     std::lock_guard lock(m_eventMutex);
-    return m_bridge->nextStamp();
+    return m_bridge->nextOnsetBefore(limit);
 }
 
 bool SynthEngine::dispatch(qint64 frame)
@@ -500,11 +501,11 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     int done = 0;
     while (done < frames) {
         if (m_phase == 0) {
-            // Between two blocks of the synthesizer. A message due inside the next block
-            // would sound at a block's start, up to a block off its frame; while the output
-            // is silent the synthesizer can as well stand still until that frame.
-            const qint64 next = asleep ? -1 : nextStamp();
-            if (m_quiet && next > m_position && next < m_position + kBlock) {
+            // Between two blocks of the synthesizer. A note due inside the next block would
+            // start at a block's start, up to a block off its frame; while the output is
+            // faint the synthesizer can as well stand still until that frame.
+            const qint64 next = asleep || !m_quiet ? -1 : nextOnsetBefore(m_position + kBlock);
+            if (next > m_position) {
                 const int wait = int(std::min<qint64>(next - m_position, frames - done));
                 std::fill(left + done, left + done + wait, 0.0f);
                 std::fill(right + done, right + done + wait, 0.0f);

@@ -134,7 +134,7 @@ private:
     void resumeOutput();
     bool startServerOutput();
     bool dispatch(qint64 frame);
-    qint64 nextStamp() const;
+    qint64 nextOnsetBefore(qint64 limit) const;
     qint64 stampLocked(double time);
     void loadSoundFont();
     void memorySinkLoop();
