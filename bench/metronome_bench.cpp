@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -103,6 +104,10 @@ bool run(const Scenario& sc, const Options& options)
         jitter.push_back(double(onsets[i] - onsets[i - 1]) / kRate - interval);
     for (size_t i = 0; i < onsets.size(); ++i)
         offGrid.push_back(double(onsets[i] - onsets[0]) / kRate - double(i) * interval);
+    if (std::getenv("PENTARO_BENCH_TICKS"))
+        for (size_t i = 0; i < onsets.size(); ++i)
+            if (std::abs(offGrid[i]) > 0.0007)
+                std::printf("  tick %zu at frame %lld: %+.3f ms off the grid\n", i, static_cast<long long>(onsets[i]), offGrid[i] * 1000);
     const Stats j = stats(jitter);
     const Stats g = stats(offGrid);
     std::printf("  onset-to-onset jitter: mean %+.4f ms, max |%.4f| ms, stddev %.4f ms\n", j.mean * ms,

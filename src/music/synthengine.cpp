@@ -34,10 +34,11 @@ constexpr int kServerRequest = 64;
 // for, plus a margin for a sender that wakes a little late. The latency stays so when
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
 constexpr double kServerMargin = 0.0015;
-// The server's reports of when a frame is taken are exact on average but come in noisy
-// bursts: lock on quickly, then follow the drift of the card's clock, and let no single
-// report pull the estimate by more than a fraction of a block.
-constexpr AudioClockSync::Tuning kServerClock{0.1, 2.0, 2.0, 0.0005};
+// Reports of when a frame plays are exact on average but noisy (the server's come in
+// bursts, an audio thread wakes late now and then): lock on quickly, then follow the drift
+// of the card's clock, and let no single report pull the estimate by more than a fraction
+// of a block.
+constexpr AudioClockSync::Tuning kClockTuning{0.1, 2.0, 2.0, 0.0005};
 // FluidSynth's ALSA driver when no sound server answers: four 64-frame periods, so a
 // key sounds about 4.3 ms of stamping plus 4 to 5.3 ms of buffer after it is pressed.
 // (256-frame periods took 25 to 30 ms; three periods of 64 dropped out.)
@@ -148,7 +149,7 @@ SynthEngine::SynthEngine(Options options)
     : m_options(std::move(options))
     , m_rate(m_options.sampleRate)
     , m_link(std::make_shared<Link>())
-    , m_sync(m_options.sampleRate)
+    , m_sync(m_options.sampleRate, kClockTuning)
     , m_idle(std::llround(kIdleHang * m_options.sampleRate), kIdleThreshold)
 {
     m_link->engine = this;
@@ -263,7 +264,7 @@ bool SynthEngine::startOutput()
         m_period = period;
         if (m_options.latencyFrames <= 0)
             m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
-        m_sync = AudioClockSync(m_rate);
+        m_sync = AudioClockSync(m_rate, kClockTuning);
     }
     m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
     if (!m_driver)
@@ -285,7 +286,7 @@ bool SynthEngine::startServerOutput()
         m_period = request;
         if (m_options.latencyFrames <= 0)
             m_latency = buffer + int(std::lround(kServerMargin * m_rate));
-        m_sync = AudioClockSync(m_rate, kServerClock);
+        m_sync = AudioClockSync(m_rate, kClockTuning);
     }
     pulse->setOpenLimit(m_options.serverTimeout);
     if (!pulse->open()) {
