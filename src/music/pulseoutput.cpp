@@ -20,8 +20,8 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
 // Each under-run grows the buffer by half, up to 15 ms, and it stays grown for a while: a
-// machine that stalled once will stall again soon. Frames are dated by when the sink takes them, so a
-// grown buffer moves no note.
+// machine that stalled once will stall again soon. Frames are dated by when they are
+// heard, so a grown buffer moves no note.
 constexpr double kGrowth = 1.5;
 constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};
@@ -299,13 +299,11 @@ double PulseOutput::aheadLocked() const
     int negative = 0;
     if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
         return unknown;
-    const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
-    if (!timing)
-        return unknown;
-    // The sink's own share changes with the buffer (and with other streams): leave it
-    // out, and count when the sink takes the frame from this stream. After an under-run
-    // the next frame written is already due and the server skips it.
-    return ((negative ? -1.0 : 1.0) * double(latency) - double(timing->sink_usec)) * 1e-6;
+    // The stream's whole latency, the sink's share included, says when the frame is heard.
+    // The sink's share alone is not smooth (a sink takes frames in bursts, ahead of
+    // playing them), so dating by when the sink takes a frame would wander; the sum is
+    // steady and moves only when the latency really does.
+    return (negative ? -1.0 : 1.0) * double(latency) * 1e-6;
 }
 
 void PulseOutput::write(pa_stream*, size_t bytes, void* data)

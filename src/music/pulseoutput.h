@@ -21,7 +21,7 @@ struct pa_threaded_mainloop;
 class PulseOutput {
 public:
     // Zeroed planar buffers of `frames` frames; `ahead` is how long from now (seconds)
-    // until the sink takes the first of them, NaN while the server cannot say. Returns
+    // until the first of them is heard, NaN while the server cannot say. Returns
     // false when the output is silent from now on.
     using Render = std::function<bool(int frames, float* left, float* right, double ahead)>;
     // The stream stopped on its own (server gone): render is not called until resume().

@@ -30,7 +30,7 @@ constexpr double kJitterMargin = 0.003;
 // buffers under-run on a loaded desktop.
 constexpr int kServerBuffer = 288;
 constexpr int kServerRequest = 64;
-// Frames are dated by when the sink takes them, so a message is stamped past the buffer asked
+// Frames are dated by when they are heard, so a message is stamped past the buffer asked
 // for, plus a margin for a sender that wakes a little late. The latency stays so when
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
 constexpr double kServerMargin = 0.0015;
@@ -467,7 +467,7 @@ int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, flo
     return FLUID_OK;
 }
 
-// On the sound server the frames are dated by when the sink takes them, as the server
+// On the sound server the frames are dated by when they are heard, as the server
 // counts them: the buffer's fill, its size and under-runs then cannot move a note.
 bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead)
 {

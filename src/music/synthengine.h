@@ -31,7 +31,7 @@ struct WaveSound;
 // constant latency and goes through FluidSynth's sequencer, which this engine advances
 // once per 64-frame block; so a message sounds at a fixed delay after it was sent,
 // never quantised to the audio period. Which frame plays when comes from a smoothed
-// estimate: on the sound server, of when the sink takes each frame (so the buffer's fill
+// estimate: on the sound server, of when each frame is heard (so the buffer's fill
 // and size do not matter); elsewhere, of when each period renders.
 //
 // A second after the last sound has died away the engine stops rendering: on the sound
