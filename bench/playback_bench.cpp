@@ -32,8 +32,6 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr double kBlockMs = 64 * 1000.0 / kRate;
-// Woodblock: a dry stroke with a sharp attack at every pitch.
-constexpr int kProgram = 115;
 
 struct Played {
     std::vector<double> expected;   // onsets of the notes after the first event, seconds
@@ -51,10 +49,7 @@ Played play(SynthEngine& synth, DatedSynth& sound, CountingMessages& messages, i
         std::printf("playback_bench: the synthesizer's output did not open\n");
         return p;
     }
-    mm.ProgramChange(kProgram);
-    // No reverb or chorus: their tails would fill the silence before each note.
-    mm.SendShortMessage(0xB0, 91, 0);
-    mm.SendShortMessage(0xB0, 93, 0);
+    dryWoodblock(mm);
 
     const std::vector<Event> notes = melody(events);
     BenchMelody model(notes, tempo);
