@@ -2,7 +2,6 @@
 
 // A melody and a player's view for the benchmarks that play one.
 
-#include "funzionimm.h"
 #include "playbackengine.h"
 
 #include <QString>
@@ -29,15 +28,6 @@ inline std::vector<Event> melody(int events)
         out.push_back({rest ? 0 : pitches[i % 9], durations[i % 9], rest ? "p" : attributes[i % 8]});
     }
     return out;
-}
-
-// The melody's channel as a woodblock, a dry stroke with a sharp attack at every pitch,
-// with no reverb or chorus: their tails would fill the silence before each note.
-inline void dryWoodblock(FunzioniMM& mm)
-{
-    mm.ProgramChange(115);
-    mm.SendShortMessage(0xB0, 91, 0);
-    mm.SendShortMessage(0xB0, 93, 0);
 }
 
 class BenchMelody final : public PlaybackMelody {

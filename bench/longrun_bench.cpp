@@ -14,6 +14,7 @@
 #include "funzionimm.h"
 #include "metronomepanel.h"
 #include "metronomerig.h"
+#include "playbackrig.h"
 #include "recordingsound.h"
 #include "settings.h"
 #include "synthengine.h"
@@ -355,7 +356,7 @@ public:
         QTimer::singleShot(int(m_seconds * 100), [this] { m_settled = residentMegabytes(); });
         m_progress.setTimerType(Qt::CoarseTimer);
         QObject::connect(&m_progress, &QTimer::timeout, [this] { progress(); });
-        m_progress.start(int(std::min(300.0, m_seconds / 4) * 1000));
+        m_progress.start(int(std::clamp(m_seconds / 4, 30.0, 300.0) * 1000));
     }
 
     bool finish()
@@ -471,38 +472,29 @@ Grid passSchedule(const std::vector<Event>& notes, int tempo)
 
 bool melodyReal(double seconds)
 {
-    const std::vector<Event> notes = melody(200);
-    const int tempo = 120;
-    const Grid grid = passSchedule(notes, tempo);
+    const int events = 200, tempo = 120;
+    const Grid grid = passSchedule(melody(events), tempo);
     SynthEngine synth(memorySink());
     if (!synth.hasSoundFont()) {
         std::printf("melody: skipped, the synthesizer loaded no SoundFont\n");
         return true;
     }
-    SystemClock clock;
-    Settings settings;
-    DatedSynth sound(synth, [](quint32 m) { return (m & 0xFF) == 0x90 && ((m >> 16) & 0x7F) > 0; });
-    CountingMessages messages;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    if (!mm.MidiOpen(-1)) {
+    PlaybackRig rig(synth, events, tempo);
+    if (!rig.open()) {
         std::printf("melody: the synthesizer's output did not open\n");
         return false;
     }
-    dryWoodblock(mm);
-    BenchMelody model(notes, tempo);
-    SilentView view;
-    PlaybackEngine player(mm, clock, model, view);
-    std::printf("melody of %zu events looping (\"Ripeti\") for %s on the real clock: %zu notes a pass, %.3f s between "
+    std::printf("melody of %d events looping (\"Ripeti\") for %s on the real clock: %zu notes a pass, %.3f s between "
                 "pass starts, period %d frames, latency %d frames\n",
-                notes.size(), runLength(seconds).c_str(), grid.offsets.size(), grid.period, synth.periodFrames(),
+                events, runLength(seconds).c_str(), grid.offsets.size(), grid.period, synth.periodFrames(),
                 synth.latencyFrames());
     std::fflush(stdout);
     // The shortest note is half a beat.
-    RealRun run("melody loop", seconds, synth, sound, grid, {kRate, 0.05, 0.05, 0.8 * 60.0 / tempo * 0.5});
-    const double end = clock.now() + seconds;
-    view.loop = [&] { return clock.now() < end; };
+    RealRun run("melody loop", seconds, synth, rig.sound, grid, {kRate, 0.05, 0.05, 0.8 * 60.0 / tempo * 0.5});
+    const double end = rig.clock.now() + seconds;
+    rig.view.loop = [&] { return rig.clock.now() < end; };
     run.start();
-    player.playClicked(0, qint16(notes.size() - 1));
+    rig.play();
     return run.finish();
 }
 
