@@ -221,14 +221,18 @@ public:
         double worstAt = 0;   // seconds after the first onset
         qint64 offBlock = 0;  // onsets more than one block off the grid
         double last = 0;      // seconds off the grid, the last onset: the drift
+        // When the synthesizer's clock estimate dates the end of each drained block, less
+        // frames / rate: constant while the estimate holds still, whatever the rate.
+        double estimateLow = 0, estimateHigh = 0, estimateStep = 0;
     };
 
     OnsetTracker(const OnsetOptions& options, Grid grid) : m_options(options), m_grid(std::move(grid)) {}
 
     // On the capture's thread.
-    void feed(const std::vector<float>& block)
+    void feed(const std::vector<float>& block, qint64 first, double endTime)
     {
         std::lock_guard lock(m_mutex);
+        date(first + qint64(block.size()), endTime);
         if (!m_scanner) {
             // The threshold is a share of the loudest stroke: wait for a few of them.
             m_calibration.insert(m_calibration.end(), block.begin(), block.end());
@@ -252,6 +256,21 @@ public:
     }
 
 private:
+    void date(qint64 end, double endTime)
+    {
+        const double offset = endTime - double(end) / m_options.rate;
+        Figures& f = m_figures;
+        // The estimate settles in its first seconds.
+        if (double(end) < 5 * m_options.rate) {
+            f.estimateLow = f.estimateHigh = m_lastEstimate = offset;
+            return;
+        }
+        f.estimateLow = std::min(f.estimateLow, offset);
+        f.estimateHigh = std::max(f.estimateHigh, offset);
+        f.estimateStep = std::max(f.estimateStep, std::abs(offset - m_lastEstimate));
+        m_lastEstimate = offset;
+    }
+
     void scan(const float* audio, size_t frames)
     {
         m_found.clear();
@@ -296,6 +315,7 @@ private:
     std::vector<qint64> m_found;
     qint64 m_origin = -1;
     qint64 m_point = 0;
+    double m_lastEstimate = 0;
     Figures m_figures;
 };
 
@@ -330,7 +350,9 @@ public:
         , m_sound(sound)
         , m_grid(grid)
         , m_tracker(options, grid)
-        , m_capture(synth, kRate, [this](const std::vector<float>& block, qint64, double) { m_tracker.feed(block); })
+        , m_capture(synth, kRate, [this](const std::vector<float>& block, qint64 first, double endTime) {
+            m_tracker.feed(block, first, endTime);
+        })
     {
         // The sent notes are counted and dropped, so that the record does not grow.
         m_sound.onDated = [this] {
@@ -381,6 +403,9 @@ public:
                     f.last * ms, f.worst * ms, f.worstAt / 60, static_cast<long long>(f.offBlock), kBlockMs);
         std::printf("  deadlines stamped, worst off the grid %.4f ms; sent ahead of the deadline, least %.2f ms\n",
                     m_stampWorst * ms, m_leastAhead * ms);
+        std::printf("  the synthesizer's clock estimate of the rendered frames moved %.4f ms over the run, by %.4f ms "
+                    "at most between two drains of 50 ms\n",
+                    (f.estimateHigh - f.estimateLow) * ms, f.estimateStep * ms);
         std::printf("  resident memory at 10 %% %.2f MB, at the end %.2f MB\n", m_settled, end);
         std::printf("  CPU %.2f s over %.1f s wall (%.2f%%), of which the program's loop %.2f s (%.2f%%)\n", cpu, wall,
                     100.0 * cpu / wall, loopCpu, 100.0 * loopCpu / wall);
@@ -402,10 +427,11 @@ private:
         const double wall = steadySeconds() - m_wall0;
         const OnsetTracker::Figures f = m_tracker.figures();
         std::printf("  ... %s at %.1f min: sent %lld, found %lld, on the grid %lld, with no onset %lld; drift %+.4f ms, "
-                    "worst %.4f ms, %lld over a block; memory %.2f MB (%.2f MB at 10 %%); CPU %.2f%%; late %llu\n",
+                    "worst %.4f ms, %lld over a block; clock estimate moved %.4f ms; memory %.2f MB (%.2f MB at 10 %%); CPU %.2f%%; late %llu\n",
                     m_name.c_str(), wall / 60, static_cast<long long>(m_sent), static_cast<long long>(f.found),
                     static_cast<long long>(f.matched), static_cast<long long>(f.skipped), f.last * 1000,
-                    f.worst * 1000, static_cast<long long>(f.offBlock), residentMegabytes(), m_settled, 100.0 * (cpuSeconds(RUSAGE_SELF) - m_cpu0) / wall,
+                    f.worst * 1000, static_cast<long long>(f.offBlock), (f.estimateHigh - f.estimateLow) * 1000,
+                    residentMegabytes(), m_settled, 100.0 * (cpuSeconds(RUSAGE_SELF) - m_cpu0) / wall,
                     static_cast<unsigned long long>(m_synth.lateMessages()));
         std::fflush(stdout);
     }
