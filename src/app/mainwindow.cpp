@@ -13,13 +13,13 @@
 #include "helpservice.h"
 #include "messageservice.h"
 #include "metronomepanel.h"
+#include "scrollingcontent.h"
 #include "settings.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
@@ -64,9 +64,7 @@ MainWindow::MainWindow(FunzioniMM& mm, HelpService& help, const QString& soundFo
     layout->addWidget(m_drill, 1);
     layout->addLayout(bottom);
     // On a screen smaller than the window the controls scroll instead of falling off it.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new ScrollingContent(this);
     scroll->setWidget(central);
     setCentralWidget(scroll);
 

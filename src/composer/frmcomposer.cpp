@@ -17,6 +17,7 @@
 #include "midiinput.h"
 #include "noteentry.h"
 #include "pianokeyboard.h"
+#include "scrollingcontent.h"
 #include "settings.h"
 #include "staffruler.h"
 #include "stepediting.h"
@@ -29,13 +30,13 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -142,11 +143,7 @@ void FrmComposer::buildControls()
     m_canvas->setObjectName(QStringLiteral("canvas"));
     m_canvas->setFixedSize(px(kClientWidth), px(kClientHeight));
     m_canvas->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_canvas);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ScrollingContent::install(this, m_canvas, ScrollingContent::Sizing::Fixed);
 
     m_ruler = new StaffRuler(m_canvas);
     place(m_ruler, 105, 975, 360, 3120);

@@ -3,6 +3,7 @@
 #include "helpkey.h"
 #include "helptopics.h"
 #include "pentaroversion.h"
+#include "scrollingcontent.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,12 +55,13 @@ FrmAbout::FrmAbout(HelpService& help, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cmdOk);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(m_lblTitle);
     layout->addWidget(m_lblVersion);
     layout->addWidget(m_text2, 1);
     layout->addWidget(line);
     layout->addLayout(buttons);
+    ScrollingContent::install(this, layout, ScrollingContent::Sizing::Resizable);
     resize(420, 280);
 
     bindHelpKey(*this, help, HelpTopic::About);

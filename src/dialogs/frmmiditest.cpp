@@ -7,6 +7,7 @@
 #include "helptopics.h"
 #include "midiinput.h"
 #include "midioutput.h"
+#include "scrollingcontent.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -114,10 +115,11 @@ FrmMidiTest::FrmMidiTest(FunzioniMM& mm, HelpService& help, QWidget* parent)
     left->addWidget(m_label3);
     left->addWidget(m_lstMidiIn);
     left->addWidget(m_chkMidiIn);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QHBoxLayout;
     layout->addLayout(left, 3);
     layout->addSpacing(8);
     layout->addLayout(right, 2);
+    ScrollingContent::install(this, layout, ScrollingContent::Sizing::Resizable);
     resize(560, 380);
 
     bindHelpKey(*this, help, HelpTopic::MidiTest);

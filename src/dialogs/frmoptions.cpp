@@ -6,6 +6,7 @@
 #include "helptopics.h"
 #include "keypicture.h"
 #include "notevaluespicture.h"
+#include "scrollingcontent.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -158,7 +159,7 @@ FrmOptions::FrmOptions(HelpService& help, QWidget* parent)
     paintButtonColour(m_cmdOK, kChiudiColour);
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addLayout(buttons);
     auto* pages = new QGridLayout;
     m_frame1[0] = page(1, QStringLiteral("Nomi delle note, loro durata e simboli delle relative pause "));
@@ -174,6 +175,7 @@ FrmOptions::FrmOptions(HelpService& help, QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(m_cmdOK);
     layout->addLayout(bottom);
+    ScrollingContent::install(this, layout, ScrollingContent::Sizing::Resizable);
 
     resize(1000, 640);
     bindHelpKey(*this, help, HelpTopic::ReferenceChart);

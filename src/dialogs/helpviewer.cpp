@@ -1,6 +1,7 @@
 #include "helpviewer.h"
 
 #include "helptopics.h"
+#include "scrollingcontent.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -98,9 +99,10 @@ HelpViewer::HelpViewer(const QString& helpFolder, QWidget* parent)
     buttons->addWidget(m_forward);
     buttons->addStretch(1);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addLayout(buttons);
     layout->addWidget(m_browser, 1);
+    ScrollingContent::install(this, layout, ScrollingContent::Sizing::Resizable);
     resize(760, 600);
 }
 

@@ -8,6 +8,7 @@
 #include "instruments.h"
 #include "midiinput.h"
 #include "pianokeyboard.h"
+#include "scrollingcontent.h"
 #include "settings.h"
 
 #include <QAction>
@@ -260,14 +261,15 @@ void FrmInto::build()
     bottom->addWidget(buildInstrumentPanel(), 0, Qt::AlignBottom);
     bottom->addWidget(m_cmdEsci, 0, Qt::AlignBottom);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     // A window of fixed size, as tall as the panels on screen need.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->setMenuBar(m_menuBar);
     layout->addWidget(buildIntervalPanel());
     layout->addLayout(promptRow);
     layout->addWidget(m_img2, 1);
     layout->addLayout(bottom);
+    ScrollingContent::install(this, layout, ScrollingContent::Sizing::Fixed);
+    this->layout()->setMenuBar(m_menuBar);
 }
 
 QWidget* FrmInto::buildIntervalPanel()

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 QStringList items(const QString& list)
 {
@@ -16,12 +18,32 @@ QStringList items(const QString& list)
         pieces.removeLast();
     return pieces;
 }
+
+// A melody has a handful of different duration texts: each of the first few is read as a
+// number once, and looked up again among them.
+std::vector<std::optional<double>> durations(const QStringList& texts)
+{
+    std::vector<std::optional<double>> out;
+    out.reserve(size_t(texts.size()));
+    std::vector<std::pair<QString, std::optional<double>>> read;
+    for (const QString& text : texts) {
+        const auto known = std::find_if(read.begin(), read.end(), [&text](const auto& r) { return r.first == text; });
+        if (known != read.end()) {
+            out.push_back(known->second);
+            continue;
+        }
+        out.push_back(numberFromText(text));
+        if (read.size() < 16)
+            read.emplace_back(text, out.back());
+    }
+    return out;
+}
 }
 
 ExportedMelody::ExportedMelody(const MelodyFile& file)
     : m_pitches(items(file.NoteString))
-    , m_durations(items(file.NoteRitString))
     , m_attributes(items(file.NoteAtValString))
+    , m_durations(durations(items(file.NoteRitString)))
     , m_tempo(file.Tempo)
     , m_instrument(file.Instrument)
 {
@@ -29,7 +51,9 @@ ExportedMelody::ExportedMelody(const MelodyFile& file)
 
 std::optional<double> ExportedMelody::duration(int event) const
 {
-    return numberFromText(m_durations.value(event));
+    if (event < 0 || size_t(event) >= m_durations.size())
+        return std::nullopt;
+    return m_durations[size_t(event)];
 }
 
 QString ExportedMelody::pitchName(qint16 pitch) const

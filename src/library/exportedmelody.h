@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // A melody file's events as the player reads them, for the exports.
 class ExportedMelody final : public PlaybackMelody {
@@ -23,7 +24,9 @@ public:
     qint32 instrument() const { return m_instrument; }
 
 private:
-    QStringList m_pitches, m_durations, m_attributes;
+    QStringList m_pitches, m_attributes;
+    // Read once: the exports ask for each event's duration more than once.
+    std::vector<std::optional<double>> m_durations;
     int m_tempo;
     qint32 m_instrument;
 };

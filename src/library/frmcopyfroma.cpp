@@ -4,6 +4,7 @@
 #include "librarybrowser.h"
 #include "messageservice.h"
 #include "removablemedia.h"
+#include "scrollingcontent.h"
 #include "settings.h"
 
 #include <QCloseEvent>
@@ -38,13 +39,14 @@ frmCopyFromA::frmCopyFromA(Settings& settings, MessageService& messages, const Q
     cmdCartella->setObjectName(QStringLiteral("cmdCartella"));
     cmdCartella->setToolTip(QStringLiteral("Scegli la cartella che fa da dischetto"));
 
-    auto* grid = new QGridLayout(this);
+    auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0, 1, 3);
     grid->addWidget(lblCurrPath, 1, 0, 1, 3);
     grid->addWidget(List1, 2, 0, 1, 3);
     grid->addWidget(cmdCartella, 3, 0);
     grid->addWidget(cmdCopia, 3, 1);
     grid->addWidget(cmdChiudi, 3, 2);
+    ScrollingContent::install(this, grid, ScrollingContent::Sizing::Resizable);
 
     connect(cmdCopia, &QPushButton::clicked, this, &frmCopyFromA::copySelected);
     connect(List1, &QListWidget::itemDoubleClicked, this, &frmCopyFromA::copySelected);

@@ -4,10 +4,13 @@
 #include "instruments.h"
 #include "pitch.h"
 
-
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -15,55 +18,122 @@ namespace {
 using MusicXmlExport::BarDivisions;
 
 // Writes indented XML straight into bytes: a score of 32767 events has some hundred
-// thousand elements, and the names are plain ASCII known here.
+// thousand elements and twenty megabytes, and the names are plain ASCII known here, so
+// the text is copied straight into a buffer that grows by doubling.
 class XmlWriter {
 public:
-    explicit XmlWriter(QByteArray& out) : m_out(out) { m_out.reserve(1 << 20); }
+    explicit XmlWriter(qsizetype expected)
+    {
+        m_out.resize(std::max<qsizetype>(expected, 4096));
+        m_at = m_out.data();
+        m_end = m_at + m_out.size();
+    }
+    QByteArray take()
+    {
+        m_out.truncate(m_at - m_out.data());
+        return std::move(m_out);
+    }
 
-    void writeStartElement(const char* name)
+    void writeStartElement(std::string_view name)
     {
         openTag(name);
         m_names.push_back(name);
     }
-    void writeEmptyElement(const char* name)
+    void writeEmptyElement(std::string_view name)
     {
         openTag(name);
         m_emptyPending = true;
     }
-    void writeAttribute(const char* name, const QString& value) { writeAttribute(name, QByteArrayView(escaped(value))); }
+    void writeAttribute(std::string_view name, const QString& value) { writeAttribute(name, view(escaped(value))); }
     // Plain ASCII with nothing to escape.
-    void writeAttribute(const char* name, const char* value) { writeAttribute(name, QByteArrayView(value)); }
-    void writeAttribute(const char* name, const QByteArray& value) { writeAttribute(name, QByteArrayView(value)); }
-    void writeAttribute(const char* name, QByteArrayView value)
+    void writeAttribute(std::string_view name, std::string_view value)
     {
-        m_out.append(' ').append(name).append("=\"").append(value).append('"');
+        reserve(name.size() + value.size() + 4);
+        put(' ');
+        put(name);
+        put("=\"");
+        put(value);
+        put('"');
     }
-    void writeTextElement(const char* name, const QString& text) { writeTextElement(name, QByteArrayView(escaped(text))); }
-    void writeTextElement(const char* name, const char* text) { writeTextElement(name, QByteArrayView(text)); }
-    void writeTextElement(const char* name, const QByteArray& text) { writeTextElement(name, QByteArrayView(text)); }
-    void writeTextElement(const char* name, QByteArrayView text)
+    void writeAttribute(std::string_view name, const char* value) { writeAttribute(name, std::string_view(value)); }
+    void writeAttribute(std::string_view name, int value) { writeAttribute(name, Number(value).view()); }
+    void writeTextElement(std::string_view name, const QString& text) { writeTextElement(name, view(escaped(text))); }
+    void writeTextElement(std::string_view name, std::string_view text)
     {
         closePending();
+        reserve(1 + MaxIndent + text.size() + 2 * name.size() + 5);
         indent();
-        m_out.append('<').append(name).append('>').append(text).append("</").append(name).append('>');
+        put('<');
+        put(name);
+        put('>');
+        put(text);
+        put("</");
+        put(name);
+        put('>');
     }
+    void writeTextElement(std::string_view name, const char* text) { writeTextElement(name, std::string_view(text)); }
+    void writeTextElement(std::string_view name, int value) { writeTextElement(name, Number(value).view()); }
     void writeEndElement()
     {
         const bool hadChildren = !closePending(true);
-        const char* name = m_names.back();
+        const std::string_view name = m_names.back();
         m_names.pop_back();
+        reserve(1 + MaxIndent + name.size() + 3);
         if (hadChildren)
             indent();
-        m_out.append("</").append(name).append('>');
+        put("</");
+        put(name);
+        put('>');
     }
-    void writeRaw(const char* text) { m_out.append(text); }
+    void writeRaw(std::string_view text)
+    {
+        reserve(text.size());
+        put(text);
+    }
 
 private:
-    void openTag(const char* name)
+    static constexpr qsizetype MaxIndent = 64;
+
+    // A whole number as text, on the stack.
+    class Number {
+    public:
+        explicit Number(int value) : m_end(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr) {}
+        std::string_view view() const { return {m_digits, size_t(m_end - m_digits)}; }
+
+    private:
+        char m_digits[12];
+        char* m_end;
+    };
+
+    static std::string_view view(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+
+    // Room for `bytes` more; the puts that follow write into it unchecked.
+    void reserve(size_t bytes)
+    {
+        if (size_t(m_end - m_at) < bytes)
+            grow(bytes);
+    }
+    void grow(size_t bytes)
+    {
+        const qsizetype used = m_at - m_out.data();
+        m_out.resize(std::max(2 * m_out.size(), used + qsizetype(bytes)));
+        m_at = m_out.data() + used;
+        m_end = m_out.data() + m_out.size();
+    }
+    void put(char c) { *m_at++ = c; }
+    void put(std::string_view text)
+    {
+        std::memcpy(m_at, text.data(), text.size());
+        m_at += text.size();
+    }
+
+    void openTag(std::string_view name)
     {
         closePending();
+        reserve(1 + MaxIndent + 1 + name.size());
         indent();
-        m_out.append('<').append(name);
+        put('<');
+        put(name);
         m_tagOpen = true;
     }
     // Ends a tag still open; true when it was a start tag just opened (no children yet).
@@ -72,18 +142,21 @@ private:
         if (!m_tagOpen)
             return false;
         m_tagOpen = false;
+        reserve(2);
         if (m_emptyPending) {
             m_emptyPending = false;
-            m_out.append("/>");
+            put("/>");
             return false;
         }
-        m_out.append('>');
+        put('>');
         return ending;
     }
     void indent()
     {
-        static const QByteArray spaces(64, ' ');
-        m_out.append('\n').append(QByteArrayView(spaces).first(std::min<qsizetype>(64, 2 * qsizetype(m_names.size()))));
+        put('\n');
+        const size_t width = std::min<size_t>(MaxIndent, 2 * m_names.size());
+        std::memset(m_at, ' ', width);
+        m_at += width;
     }
     static QByteArray escaped(const QString& text)
     {
@@ -94,12 +167,18 @@ private:
         return bytes;
     }
 
-    QByteArray& m_out;
-    std::vector<const char*> m_names;
+    QByteArray m_out;
+    char* m_at;
+    char* m_end;
+    std::vector<std::string_view> m_names;
     bool m_tagOpen = false;
     bool m_emptyPending = false;
 };
 using MusicXmlExport::Divisions;
+
+// A little more than a note takes on average with its share of the bars, so the buffer
+// is seldom grown.
+constexpr qsizetype BytesPerPiece = 400;
 
 struct Value {
     int divisions;
@@ -118,19 +197,31 @@ constexpr std::array<Value, 24> Values{{
     {4, "64th", 0, true},     {3, "128th", 0, false},    {2, "128th", 0, true},   {1, "256th", 0, true},
 }};
 
+// The written values of one length. Each value the search may take is at least half the
+// next longer one, so none comes twice and there is always room.
+struct WrittenValues {
+    std::array<Value, Values.size()> values;
+    size_t count = 0;
+    const Value* begin() const { return values.data(); }
+    const Value* end() const { return values.data() + count; }
+};
+
 // A length as written values: one when one fits, else plain and dotted values while they
 // add up, triplets only for what they cannot.
-std::vector<Value> valuesOf(int length)
+WrittenValues valuesOf(int length)
 {
-    for (const Value& v : Values)
-        if (v.divisions == length)
-            return {v};
-    std::vector<Value> out;
+    WrittenValues out;
+    for (const Value& v : Values) {
+        if (v.divisions == length) {
+            out.values[out.count++] = v;
+            return out;
+        }
+    }
     const bool binary = length % 3 == 0;
     while (length > 0) {
         for (const Value& v : Values) {
             if (v.divisions <= length && (!binary || !v.triplet)) {
-                out.push_back(v);
+                out.values[out.count++] = v;
                 length -= v.divisions;
                 break;
             }
@@ -153,15 +244,16 @@ Spelling spellingOf(int key)
 }
 
 // The step letters, once.
-const QString& stepName(int number)
+std::string_view stepName(int number)
 {
-    static const std::array<QString, 7> names = [] {
-        std::array<QString, 7> n;
+    static const std::array<QByteArray, 7> names = [] {
+        std::array<QByteArray, 7> n;
         for (int i = 0; i < 7; ++i)
-            n[size_t(i)] = naturalName(i + 1, NamingStyle::Letters);
+            n[size_t(i)] = naturalName(i + 1, NamingStyle::Letters).toUtf8();
         return n;
     }();
-    return names[size_t(number - 1)];
+    const QByteArray& name = names[size_t(number - 1)];
+    return {name.constData(), size_t(name.size())};
 }
 
 enum class Articulation { None, Staccato, Tenuto, Accent };
@@ -191,16 +283,25 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
         const PlaybackRules::Step step = PlaybackRules::step(melody, i, sound);
         if (!step.playable)
             continue;
-        const QString letter = melody.attribute(i);
-        if (letter == u"n")
+        const QString attribute = melody.attribute(i);
+        const char16_t letter = attribute.size() == 1 ? attribute.front().unicode() : u'\0';
+        switch (letter) {
+        case u'n':
             carried = Articulation::None;
-        else if (letter == u"s")
+            break;
+        case u's':
             carried = Articulation::Staccato;
-        else if (letter == u"t")
+            break;
+        case u't':
             carried = Articulation::Tenuto;
-        else if (letter == u"a")
+            break;
+        case u'a':
             carried = Articulation::Accent;
-        const bool rest = letter == u"p" || !writable(step.pitch);
+            break;
+        default:
+            break;
+        }
+        const bool rest = letter == u'p' || !writable(step.pitch);
         qint64 length = std::llround(*melody.duration(i) * Divisions);
         bool first = true;
         while (length > 0) {
@@ -295,12 +396,12 @@ void writeNote(XmlWriter& x, const Piece& p)
         x.writeStartElement("pitch");
         x.writeTextElement("step", stepName(s.number));
         if (s.alter)
-            x.writeTextElement("alter", QByteArray::number(s.alter));
-        x.writeTextElement("octave", QByteArray::number(s.octave));
+            x.writeTextElement("alter", s.alter);
+        x.writeTextElement("octave", s.octave);
         x.writeEndElement();
     }
-    x.writeTextElement("duration", QByteArray::number(p.value.divisions));
-    const auto tie = [&x](const char* name, bool stop, bool start) {
+    x.writeTextElement("duration", p.value.divisions);
+    const auto tie = [&x](std::string_view name, bool stop, bool start) {
         for (const auto& [on, type] : {std::pair{stop, "stop"}, std::pair{start, "start"}}) {
             if (on) {
                 x.writeEmptyElement(name);
@@ -350,7 +451,7 @@ void writeNote(XmlWriter& x, const Piece& p)
 void writeFirstAttributes(XmlWriter& x, bool bass, int tempo)
 {
     x.writeStartElement("attributes");
-    x.writeTextElement("divisions", QByteArray::number(Divisions));
+    x.writeTextElement("divisions", Divisions);
     x.writeStartElement("key");
     x.writeTextElement("fifths", "0");
     x.writeEndElement();
@@ -369,11 +470,11 @@ void writeFirstAttributes(XmlWriter& x, bool bass, int tempo)
     x.writeStartElement("direction-type");
     x.writeStartElement("metronome");
     x.writeTextElement("beat-unit", "quarter");
-    x.writeTextElement("per-minute", QByteArray::number(tempo));
+    x.writeTextElement("per-minute", tempo);
     x.writeEndElement();
     x.writeEndElement();
     x.writeEmptyElement("sound");
-    x.writeAttribute("tempo", QByteArray::number(tempo));
+    x.writeAttribute("tempo", tempo);
     x.writeEndElement();
 }
 
@@ -396,8 +497,7 @@ QByteArray encode(const MelodyFile& file, const QString& title)
             sum += p.key, ++notes;
     const bool bass = notes > 0 && sum < 60 * notes;
 
-    QByteArray out;
-    XmlWriter x(out);
+    XmlWriter x(qsizetype(pieces.size()) * BytesPerPiece);
     x.writeRaw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
                "\"http://www.musicxml.org/dtds/partwise.dtd\">");
@@ -427,7 +527,7 @@ QByteArray encode(const MelodyFile& file, const QString& title)
     x.writeStartElement("midi-instrument");
     x.writeAttribute("id", "P1-I1");
     x.writeTextElement("midi-channel", "1");
-    x.writeTextElement("midi-program", QByteArray::number(program + 1));
+    x.writeTextElement("midi-program", program + 1);
     x.writeEndElement();
     x.writeEndElement();
     x.writeEndElement();
@@ -437,14 +537,14 @@ QByteArray encode(const MelodyFile& file, const QString& title)
     size_t next = 0;
     for (int m = 0; m < std::max(1, measures); ++m) {
         x.writeStartElement("measure");
-        x.writeAttribute("number", QByteArray::number(m + 1));
+        x.writeAttribute("number", m + 1);
         if (m == 0)
             writeFirstAttributes(x, bass, melody.tempo());
         if (pieces.empty()) {
             x.writeStartElement("note");
             x.writeEmptyElement("rest");
             x.writeAttribute("measure", "yes");
-            x.writeTextElement("duration", QByteArray::number(BarDivisions));
+            x.writeTextElement("duration", BarDivisions);
             x.writeTextElement("voice", "1");
             x.writeEndElement();
         }
@@ -460,8 +560,8 @@ QByteArray encode(const MelodyFile& file, const QString& title)
     }
     x.writeEndElement();
     x.writeEndElement();
-    out.append('\n');
-    return out;
+    x.writeRaw("\n");
+    return x.take();
 }
 
 }

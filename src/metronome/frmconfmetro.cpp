@@ -5,6 +5,7 @@
 #include "funzionimm.h"
 #include "clicklabel.h"
 #include "metronomeengine.h"
+#include "scrollingcontent.h"
 #include "settings.h"
 
 #include <QComboBox>
@@ -173,11 +174,12 @@ FrmConfMetro::FrmConfMetro(Settings& settings, FunzioniMM& mm, QWidget* parent)
     buttons->addWidget(m_cmdTest);
     buttons->addWidget(m_cmdOk);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(m_text1);
     layout->addLayout(sounds);
     layout->addLayout(fields);
     layout->addLayout(buttons);
+    ScrollingContent::install(this, layout, ScrollingContent::Sizing::Resizable);
 
     const auto choose = [this](QComboBox* list, qint16& note) {
         connect(list, &QComboBox::currentIndexChanged, this, [this, list, &note](int index) {

@@ -489,6 +489,34 @@ TEST(MusicXmlExportValues, EmptyMelodyIsOneBarOfRest)
     EXPECT_EQ(r.notes[0].key, 0);
 }
 
+TEST(MusicXmlExportValues, ScoreLongerThanTheWritersFirstGuessIsWrittenWhole)
+{
+    // Accented triplet eighths, C#4 and C4 by turns: every note carries an accidental, a
+    // time-modification and notations, more text than the writer first makes room for.
+    constexpr size_t events = 1200;
+    MelodyFile m = melody("", "", "");
+    for (size_t i = 0; i < events; ++i) {
+        m.NoteString += i % 2 ? "60;" : "61;";
+        m.NoteRitString += "0,333333333333333;";
+        m.NoteAtValString += "a;";
+    }
+    const QByteArray bytes = MusicXmlExport::encode(m);
+    EXPECT_TRUE(bytes.endsWith("</score-partwise>\n"));
+    const XmlRead r = readXml(bytes);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(r.notes.size(), events);
+    for (size_t i = 0; i < events; ++i) {
+        const XmlNote& n = r.notes[i];
+        EXPECT_EQ(n.key, i % 2 ? 60 : 61) << i;
+        EXPECT_EQ(n.accidental, i % 2 ? "natural" : "sharp") << i;
+        EXPECT_EQ(n.articulation, "accent") << i;
+        EXPECT_TRUE(n.triplet) << i;
+        EXPECT_EQ(n.tupletStart, i % 3 == 0) << i;
+        EXPECT_EQ(n.tupletStop, i % 3 == 2) << i;
+        EXPECT_EQ(n.measure, int(i / 12) + 1) << i;
+    }
+}
+
 TEST(MelodyExportFiles, ExtensionChoosesTheFormatAndTheFileIsWrittenWhole)
 {
     QTemporaryDir dir;

@@ -259,14 +259,25 @@ TEST_F(DialogFixture, TestPlaysThePatternOnceAtFixedPace)
 
 namespace {
 
+// Paint events anywhere in one window: its controls cover it whole.
 class PaintCounter final : public QObject {
 public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
+    explicit PaintCounter(QWidget* window)
+        : m_window(window)
     {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window)
+            ++paints;
         return false;
     }
+
+private:
+    QWidget* m_window;
 };
 
 TEST_F(DialogFixture, TestLetsTheWindowRepaintAndDefersAClose)
@@ -274,13 +285,12 @@ TEST_F(DialogFixture, TestLetsTheWindowRepaintAndDefersAClose)
     openWithOutput();
     pattern()->setText(QStringLiteral("abcb"));
     auto* cmdTest = control<QPushButton>("cmdTest");
-    PaintCounter counter;
-    dialog->installEventFilter(&counter);
+    PaintCounter counter(dialog.get());
     int paintsBefore = -1, paintsAfter = -1;
     bool testDisabled = false, stillOpen = false, repeatIgnored = false;
     clock.at(0.5, [&] {
         paintsBefore = counter.paints;
-        dialog->update();
+        pattern()->update();
     });
     clock.at(0.6, [&] { paintsAfter = counter.paints; });
     clock.at(1.0, [&] {
