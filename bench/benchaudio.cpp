@@ -55,6 +55,14 @@ Capture::Capture(SynthEngine& synth, double rate)
 {
 }
 
+Capture::Capture(SynthEngine& synth, double rate, BlockSink sink)
+    : m_synth(synth)
+    , m_rate(rate)
+    , m_sink(std::move(sink))
+    , m_thread([this] { loop(); })
+{
+}
+
 Capture::~Capture()
 {
     finish();
@@ -96,9 +104,38 @@ void Capture::loop()
 void Capture::append()
 {
     const std::vector<float> block = m_synth.takeCaptured();
+    const qint64 first = m_frames;
+    m_frames += qint64(block.size());
+    const double endTime = m_synth.frameTime(m_frames);
+    if (m_sink) {
+        m_sink(block, first, endTime);
+        return;
+    }
     m_audio.insert(m_audio.end(), block.begin(), block.end());
-    const qint64 end = qint64(m_audio.size());
-    m_dates.push_back({end, m_synth.frameTime(end)});
+    m_dates.push_back({m_frames, endTime});
+}
+
+OnsetScanner::OnsetScanner(const OnsetOptions& o, float threshold)
+    : m_threshold(threshold)
+    , m_quietFrames(qint64(o.quietBefore * o.rate))
+    , m_spacing(qint64(o.minSpacing * o.rate))
+    , m_quiet(m_quietFrames)
+{
+}
+
+void OnsetScanner::feed(const float* audio, size_t frames, std::vector<qint64>& onsets)
+{
+    for (size_t i = 0; i < frames; ++i, ++m_frame) {
+        if (std::abs(audio[i]) < m_threshold) {
+            ++m_quiet;
+            continue;
+        }
+        if (m_quiet >= m_quietFrames && (m_last < 0 || m_frame - m_last >= m_spacing)) {
+            onsets.push_back(m_frame);
+            m_last = m_frame;
+        }
+        m_quiet = 0;
+    }
 }
 
 std::vector<qint64> findOnsets(const std::vector<float>& audio, const OnsetOptions& o)
@@ -109,19 +146,7 @@ std::vector<qint64> findOnsets(const std::vector<float>& audio, const OnsetOptio
     std::vector<qint64> onsets;
     if (peak <= 0)
         return onsets;
-    const float threshold = float(o.share) * peak;
-    const qint64 quietFrames = qint64(o.quietBefore * o.rate);
-    const qint64 spacing = qint64(o.minSpacing * o.rate);
-    qint64 quiet = quietFrames;
-    for (size_t i = 0; i < audio.size(); ++i) {
-        if (std::abs(audio[i]) < threshold) {
-            ++quiet;
-            continue;
-        }
-        if (quiet >= quietFrames && (onsets.empty() || qint64(i) - onsets.back() >= spacing))
-            onsets.push_back(qint64(i));
-        quiet = 0;
-    }
+    OnsetScanner(o, float(o.share) * peak).feed(audio.data(), audio.size(), onsets);
     return onsets;
 }
 

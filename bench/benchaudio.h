@@ -51,7 +51,13 @@ private:
 // for a reallocation to hold up the rendering thread.
 class Capture {
 public:
+    // Each block drained, the frame it starts at and when its end rendered (the
+    // synthesizer's clock estimate); on the capture's thread.
+    using BlockSink = std::function<void(const std::vector<float>& block, qint64 first, double endTime)>;
+
     Capture(SynthEngine& synth, double rate);
+    // Hands every block to `sink` and keeps nothing: for runs too long to hold.
+    Capture(SynthEngine& synth, double rate, BlockSink sink);
     ~Capture();
 
     // Everything rendered so far, from frame 0.
@@ -72,6 +78,8 @@ private:
 
     SynthEngine& m_synth;
     const double m_rate;
+    const BlockSink m_sink;
+    qint64 m_frames = 0;
     std::vector<float> m_audio;
     std::vector<Date> m_dates;
     std::mutex m_mutex;
@@ -95,6 +103,24 @@ struct OnsetOptions {
     double quietBefore = 0.05;
     // ...and never closer than this to the stroke before (its tail can dip and rise).
     double minSpacing = 0.25;
+};
+
+// Finds strokes in audio fed piece by piece: a stroke that starts at the end of one
+// piece and goes on in the next is found once, at its first frame.
+class OnsetScanner {
+public:
+    // `threshold`: the level a stroke reaches (the options' share of the loudest one).
+    OnsetScanner(const OnsetOptions& options, float threshold);
+    // Appends the frames, counted from the first ever fed, of the strokes among these.
+    void feed(const float* audio, size_t frames, std::vector<qint64>& onsets);
+
+private:
+    const float m_threshold;
+    const qint64 m_quietFrames;
+    const qint64 m_spacing;
+    qint64 m_quiet;
+    qint64 m_frame = 0;
+    qint64 m_last = -1;
 };
 
 // Frame of every stroke. Strokes of one sound at one level meet the threshold at the same

@@ -1,25 +1,41 @@
 // Long runs on the virtual clock: the metronome for an hour, a melody looping for an hour
 // and 10 000 answers in the note-reading drill. Time only moves when the program waits, so
 // an hour takes seconds; what is measured is the program's own growth in memory and the
-// drift of the deadlines it stamps its notes with (the audio side is measured on the real
-// clock by metronome_bench and playback_bench).
+// drift of the deadlines it stamps its notes with.
+//
+// With --real, the metronome and the looping melody run for as long on the real clock,
+// into the built-in synthesizer rendering into memory at the real rate; the onsets are
+// found in the audio block by block as it renders, so the run holds no hour of audio.
+#include "benchaudio.h"
 #include "benchmelody.h"
 #include "benchreport.h"
+#include "benchtiming.h"
 #include "drillpanel.h"
 #include "funzionimm.h"
 #include "metronomepanel.h"
+#include "metronomerig.h"
+#include "playbackrig.h"
 #include "recordingsound.h"
 #include "settings.h"
+#include "synthengine.h"
 #include "virtualclock.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,12 +189,386 @@ bool drillAnswers()
     return ok;
 }
 
+// ---- On the real clock ----
+
+constexpr double kRate = 48000.0;
+// The synthesizer starts notes on 64-frame blocks: the floor of its timing.
+constexpr double kBlockMs = 64 * 1000.0 / kRate;
+// The loudest stroke is taken from this much audio at the start.
+constexpr double kCalibrateSeconds = 20;
+
+// Where the onsets of a run belong, counted from the first: `offsets` within one period.
+struct Grid {
+    double period = 0;
+    std::vector<double> offsets{0.0};
+    double at(qint64 k) const
+    {
+        const auto n = qint64(offsets.size());
+        return double(k / n) * period + offsets[size_t(k % n)];
+    }
+};
+
+// Finds the onsets in the audio as it renders and keeps only figures: each block is
+// scanned and dropped. A stroke is matched to the nearest point of the grid after the
+// last one matched; points passed over are strokes missing from the audio.
+class OnsetTracker {
+public:
+    struct Figures {
+        qint64 found = 0;     // onsets in the audio
+        qint64 matched = 0;   // onsets on a point of the grid
+        qint64 skipped = 0;   // points with no onset before a later one
+        double worst = 0;     // seconds off the grid, the worst onset
+        double worstAt = 0;   // seconds after the first onset
+        qint64 offBlock = 0;  // onsets more than one block off the grid
+        double last = 0;      // seconds off the grid, the last onset: the drift
+        // When the synthesizer's clock estimate dates the end of each drained block, less
+        // frames / rate: constant while the estimate holds still, whatever the rate.
+        double estimateLow = 0, estimateHigh = 0, estimateStep = 0;
+    };
+
+    OnsetTracker(const OnsetOptions& options, Grid grid) : m_options(options), m_grid(std::move(grid)) {}
+
+    // On the capture's thread.
+    void feed(const std::vector<float>& block, qint64 first, double endTime)
+    {
+        std::lock_guard lock(m_mutex);
+        date(first + qint64(block.size()), endTime);
+        if (!m_scanner) {
+            // The threshold is a share of the loudest stroke: wait for a few of them.
+            m_calibration.insert(m_calibration.end(), block.begin(), block.end());
+            float peak = 0;
+            for (float x : m_calibration)
+                peak = std::max(peak, std::abs(x));
+            if (double(m_calibration.size()) < kCalibrateSeconds * m_options.rate || peak <= 0)
+                return;
+            m_scanner.emplace(m_options, float(m_options.share) * peak);
+            scan(m_calibration.data(), m_calibration.size());
+            std::vector<float>().swap(m_calibration);
+            return;
+        }
+        scan(block.data(), block.size());
+    }
+
+    Figures figures() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_figures;
+    }
+
+private:
+    void date(qint64 end, double endTime)
+    {
+        const double offset = endTime - double(end) / m_options.rate;
+        Figures& f = m_figures;
+        // The estimate settles in its first seconds.
+        if (double(end) < 5 * m_options.rate) {
+            f.estimateLow = f.estimateHigh = m_lastEstimate = offset;
+            return;
+        }
+        f.estimateLow = std::min(f.estimateLow, offset);
+        f.estimateHigh = std::max(f.estimateHigh, offset);
+        f.estimateStep = std::max(f.estimateStep, std::abs(offset - m_lastEstimate));
+        m_lastEstimate = offset;
+    }
+
+    void scan(const float* audio, size_t frames)
+    {
+        m_found.clear();
+        m_scanner->feed(audio, frames, m_found);
+        for (qint64 frame : m_found)
+            match(frame);
+    }
+
+    void match(qint64 frame)
+    {
+        Figures& f = m_figures;
+        ++f.found;
+        if (m_origin < 0) {
+            m_origin = frame;
+            f.matched = 1;
+            return;
+        }
+        const double t = double(frame - m_origin) / m_options.rate;
+        const auto off = [&](qint64 k) { return std::abs(t - m_grid.at(k)); };
+        // Nearer the point already matched than the next: a stroke that is not on the grid.
+        if (off(m_point) < off(m_point + 1))
+            return;
+        qint64 k = m_point + 1;
+        while (off(k + 1) < off(k))
+            ++k;
+        f.skipped += k - m_point - 1;
+        m_point = k;
+        ++f.matched;
+        f.last = t - m_grid.at(k);
+        if (std::abs(f.last) > f.worst) {
+            f.worst = std::abs(f.last);
+            f.worstAt = t;
+        }
+        f.offBlock += std::abs(f.last) * 1000 > kBlockMs;
+    }
+
+    const OnsetOptions m_options;
+    const Grid m_grid;
+    mutable std::mutex m_mutex;
+    std::optional<OnsetScanner> m_scanner;
+    std::vector<float> m_calibration;
+    std::vector<qint64> m_found;
+    qint64 m_origin = -1;
+    qint64 m_point = 0;
+    double m_lastEstimate = 0;
+    Figures m_figures;
+};
+
+SynthEngine::Options memorySink()
+{
+    SynthEngine::Options options;
+    options.mode = SynthEngine::Mode::MemorySink;
+    options.sampleRate = kRate;
+    return options;
+}
+
+std::string runLength(double seconds)
+{
+    char text[32];
+    if (std::abs(seconds - kHour) < 1e-6)
+        std::snprintf(text, sizeof text, "1 h");
+    else
+        std::snprintf(text, sizeof text, "%g min", seconds / 60);
+    return text;
+}
+
+// One run on the real clock: the audio analysed as it renders, the notes counted as they
+// are sent, memory read at a tenth of the run and at its end, a progress line now and then
+// (so a run cut short still gives its figures).
+class RealRun {
+public:
+    RealRun(std::string name, double seconds, SynthEngine& synth, DatedSynth& sound, const Grid& grid,
+            const OnsetOptions& options)
+        : m_name(std::move(name))
+        , m_seconds(seconds)
+        , m_synth(synth)
+        , m_sound(sound)
+        , m_grid(grid)
+        , m_tracker(options, grid)
+        , m_capture(synth, kRate, [this](const std::vector<float>& block, qint64 first, double endTime) {
+            m_tracker.feed(block, first, endTime);
+        })
+    {
+        // The sent notes are counted and dropped, so that the record does not grow.
+        m_sound.onDated = [this] {
+            for (size_t i = 0; i < m_sound.sent.size(); ++i) {
+                const double stamp = m_sound.stamps[i];
+                if (m_sent == 0)
+                    m_firstStamp = stamp;
+                m_stampWorst = std::max(m_stampWorst, std::abs(stamp - m_firstStamp - m_grid.at(m_sent)));
+                m_leastAhead = std::min(m_leastAhead, stamp - m_sound.sent[i]);
+                ++m_sent;
+            }
+            m_sound.sent.clear();
+            m_sound.stamps.clear();
+        };
+    }
+
+    // Just before the program starts playing; returns when it stops.
+    void start()
+    {
+        m_wall0 = steadySeconds();
+        m_cpu0 = cpuSeconds(RUSAGE_SELF);
+        m_loopCpu0 = cpuSeconds(RUSAGE_THREAD);
+        QTimer::singleShot(int(m_seconds * 100), [this] { m_settled = residentMegabytes(); });
+        m_progress.setTimerType(Qt::CoarseTimer);
+        QObject::connect(&m_progress, &QTimer::timeout, [this] { progress(); });
+        m_progress.start(int(std::clamp(m_seconds / 4, 30.0, 300.0) * 1000));
+    }
+
+    bool finish()
+    {
+        const double wall = steadySeconds() - m_wall0;
+        const double cpu = cpuSeconds(RUSAGE_SELF) - m_cpu0;
+        const double loopCpu = cpuSeconds(RUSAGE_THREAD) - m_loopCpu0;
+        const double end = residentMegabytes();
+        m_progress.stop();
+        // The last note reaches the audio one latency and one period after it was sent.
+        const double tail = 2.0 * (m_synth.latencyFrames() + m_synth.periodFrames()) / kRate + 0.3;
+        std::this_thread::sleep_for(std::chrono::duration<double>(tail));
+        m_capture.finish();
+        const OnsetTracker::Figures f = m_tracker.figures();
+        const double ms = 1000.0;
+        const qint64 missing = std::max<qint64>(m_sent - f.matched, f.skipped);
+        std::printf("  %.1f min: sent %lld, onsets found %lld, on the grid %lld, points with no onset %lld\n",
+                    wall / 60, static_cast<long long>(m_sent), static_cast<long long>(f.found),
+                    static_cast<long long>(f.matched), static_cast<long long>(f.skipped));
+        std::printf("  last onset off first + n x period: %+.4f ms; worst onset off the grid %.4f ms (at %.1f min); "
+                    "%lld onsets more than a block (%.2f ms) off\n",
+                    f.last * ms, f.worst * ms, f.worstAt / 60, static_cast<long long>(f.offBlock), kBlockMs);
+        std::printf("  deadlines stamped, worst off the grid %.4f ms; sent ahead of the deadline, least %.2f ms\n",
+                    m_stampWorst * ms, m_leastAhead * ms);
+        std::printf("  the synthesizer's clock estimate of the rendered frames moved %.4f ms over the run, by %.4f ms "
+                    "at most between two drains of 50 ms\n",
+                    (f.estimateHigh - f.estimateLow) * ms, f.estimateStep * ms);
+        std::printf("  resident memory at 10 %% %.2f MB, at the end %.2f MB\n", m_settled, end);
+        std::printf("  CPU %.2f s over %.1f s wall (%.2f%%), of which the program's loop %.2f s (%.2f%%)\n", cpu, wall,
+                    100.0 * cpu / wall, loopCpu, 100.0 * loopCpu / wall);
+        std::printf("  late messages %llu\n", static_cast<unsigned long long>(m_synth.lateMessages()));
+        std::fflush(stdout);
+        const std::string what = m_name + " " + runLength(m_seconds) + " real clock";
+        bool ok = benchFigure(what + " missing", double(missing), "notes", Goal::AtMost, 0);
+        ok = benchFigure(what + " drift", std::abs(f.last) * ms, "ms", Goal::AtMost, 1) && ok;
+        ok = benchFigure(what + " worst off grid", f.worst * ms, "ms", Goal::AtMost, kBlockMs) && ok;
+        ok = benchFigure(what + " memory growth", end - m_settled, "MB", Goal::AtMost, 1) && ok;
+        ok = benchFigure(what + " CPU", 100.0 * cpu / wall, "%core", Goal::AtMost, 1) && ok;
+        ok = benchFigure(what + " late messages", double(m_synth.lateMessages()), "msgs", Goal::AtMost, 0) && ok;
+        return ok && m_sent > 1;
+    }
+
+private:
+    void progress()
+    {
+        const double wall = steadySeconds() - m_wall0;
+        const OnsetTracker::Figures f = m_tracker.figures();
+        std::printf("  ... %s at %.1f min: sent %lld, found %lld, on the grid %lld, with no onset %lld; drift %+.4f ms, "
+                    "worst %.4f ms, %lld over a block; clock estimate moved %.4f ms; memory %.2f MB (%.2f MB at 10 %%); CPU %.2f%%; late %llu\n",
+                    m_name.c_str(), wall / 60, static_cast<long long>(m_sent), static_cast<long long>(f.found),
+                    static_cast<long long>(f.matched), static_cast<long long>(f.skipped), f.last * 1000,
+                    f.worst * 1000, static_cast<long long>(f.offBlock), (f.estimateHigh - f.estimateLow) * 1000,
+                    residentMegabytes(), m_settled, 100.0 * (cpuSeconds(RUSAGE_SELF) - m_cpu0) / wall,
+                    static_cast<unsigned long long>(m_synth.lateMessages()));
+        std::fflush(stdout);
+    }
+
+    const std::string m_name;
+    const double m_seconds;
+    SynthEngine& m_synth;
+    DatedSynth& m_sound;
+    const Grid m_grid;
+    OnsetTracker m_tracker;
+    Capture m_capture;   // after the tracker it feeds
+    QTimer m_progress;
+    qint64 m_sent = 0;
+    double m_firstStamp = 0, m_stampWorst = 0, m_leastAhead = 1e9;
+    double m_wall0 = 0, m_cpu0 = 0, m_loopCpu0 = 0, m_settled = 0;
+};
+
+bool metronomeReal(double seconds)
+{
+    SynthEngine synth(memorySink());
+    if (!synth.hasSoundFont()) {
+        std::printf("metronome: skipped, the synthesizer loaded no SoundFont\n");
+        return true;
+    }
+    MetronomeRig rig(synth);
+    if (!rig.open(false)) {
+        std::printf("metronome: the synthesizer's output did not open\n");
+        return false;
+    }
+    const double interval = rig.setTempo(120, false);
+    std::printf("metronome, 120 BPM for %s on the real clock: interval %.3f s, about %.0f ticks, period %d frames, "
+                "latency %d frames\n",
+                runLength(seconds).c_str(), interval, seconds / interval, synth.periodFrames(), synth.latencyFrames());
+    std::fflush(stdout);
+    RealRun run("metronome", seconds, synth, rig.sound, Grid{interval}, {kRate, 0.05, 0.05, 0.5 * interval});
+    QTimer::singleShot(int(seconds * 1000), &rig.panel, [&] { rig.panel.stop(); });
+    run.start();
+    rig.panel.start();
+    return run.finish();
+}
+
+// The program's own schedule of one pass and the period between pass starts, from two
+// passes on the virtual clock (melodyLoopHour shows the passes keep it for an hour).
+Grid passSchedule(const std::vector<Event>& notes, int tempo)
+{
+    Rig rig;
+    BenchMelody model(notes, tempo);
+    SilentView view;
+    int passes = 0;
+    view.loop = [&] { return ++passes < 2; };
+    PlaybackEngine player(rig.mm, rig.clock, model, view);
+    player.playClicked(0, qint16(notes.size() - 1));
+    Onsets onsets;
+    onsets.drain(rig.sound, 0x90);
+    const std::vector<double>& t = onsets.stamps;
+    const size_t perPass = t.size() / 2;
+    Grid grid;
+    grid.period = t[perPass] - t[0];
+    grid.offsets.clear();
+    for (size_t i = 0; i < perPass; ++i)
+        grid.offsets.push_back(t[i] - t[0]);
+    return grid;
+}
+
+bool melodyReal(double seconds)
+{
+    const int events = 200, tempo = 120;
+    const Grid grid = passSchedule(melody(events), tempo);
+    SynthEngine synth(memorySink());
+    if (!synth.hasSoundFont()) {
+        std::printf("melody: skipped, the synthesizer loaded no SoundFont\n");
+        return true;
+    }
+    PlaybackRig rig(synth, events, tempo);
+    if (!rig.open()) {
+        std::printf("melody: the synthesizer's output did not open\n");
+        return false;
+    }
+    std::printf("melody of %d events looping (\"Ripeti\") for %s on the real clock: %zu notes a pass, %.3f s between "
+                "pass starts, period %d frames, latency %d frames\n",
+                events, runLength(seconds).c_str(), grid.offsets.size(), grid.period, synth.periodFrames(),
+                synth.latencyFrames());
+    std::fflush(stdout);
+    // The shortest note is half a beat.
+    RealRun run("melody loop", seconds, synth, rig.sound, grid, {kRate, 0.05, 0.05, 0.8 * 60.0 / tempo * 0.5});
+    const double end = rig.clock.now() + seconds;
+    rig.view.loop = [&] { return rig.clock.now() < end; };
+    run.start();
+    rig.play();
+    return run.finish();
+}
+
+void usage()
+{
+    std::fprintf(stderr, "longrun_bench [--real [--minutes N] [--metronome | --melody]]\n"
+                         "  --real       the metronome and the looping melody on the real clock, into the\n"
+                         "               synthesizer rendering into memory (default: the virtual clock)\n"
+                         "  --minutes    length of each real-clock run (default 60)\n"
+                         "  --metronome  only the metronome; --melody: only the melody\n");
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    bool real = false, metronome = true, loop = true;
+    double minutes = 60;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--real")) {
+            real = true;
+        } else if (!std::strcmp(argv[i], "--minutes") && i + 1 < argc) {
+            minutes = std::atof(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--metronome")) {
+            loop = false;
+        } else if (!std::strcmp(argv[i], "--melody")) {
+            metronome = false;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (minutes <= 0 || minutes > 24 * 60 || !(metronome || loop)) {
+        usage();
+        return 2;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (real) {
+        if (!soundFontInstalled()) {
+            std::printf("longrun_bench --real: skipped, no General MIDI SoundFont installed (looked for %s)\n",
+                        qPrintable(SynthEngine::standardSoundFonts().join(QStringLiteral(", "))));
+            return 0;
+        }
+        bool ok = !metronome || metronomeReal(minutes * 60);
+        ok = (!loop || melodyReal(minutes * 60)) && ok;
+        return ok ? 0 : 1;
+    }
     bool ok = metronomeHour();
     ok = melodyLoopHour() && ok;
     ok = drillAnswers() && ok;

@@ -5,6 +5,7 @@
 // of the player's thread and of the whole program.
 #include "benchaudio.h"
 #include "benchmelody.h"
+#include "playbackrig.h"
 #include "benchreport.h"
 #ifdef PENTARO_HAVE_SERVER_RECORDER
 #include "serverrecorder.h"
@@ -32,34 +33,22 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr double kBlockMs = 64 * 1000.0 / kRate;
-// Woodblock: a dry stroke with a sharp attack at every pitch.
-constexpr int kProgram = 115;
 
 struct Played {
     std::vector<double> expected;   // onsets of the notes after the first event, seconds
     double wall = 0, cpu = 0, playerCpu = 0;
 };
 
-// Plays the melody into `synth` and measures the CPU meanwhile.
-Played play(SynthEngine& synth, DatedSynth& sound, CountingMessages& messages, int events, int tempo)
+// Plays the rig's melody into `synth` and measures the CPU meanwhile.
+Played play(SynthEngine& synth, PlaybackRig& rig, int tempo)
 {
     Played p;
-    SystemClock clock;
-    Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
-    if (!mm.MidiOpen(-1)) {
+    if (!rig.open()) {
         std::printf("playback_bench: the synthesizer's output did not open\n");
         return p;
     }
-    mm.ProgramChange(kProgram);
-    // No reverb or chorus: their tails would fill the silence before each note.
-    mm.SendShortMessage(0xB0, 91, 0);
-    mm.SendShortMessage(0xB0, 93, 0);
-
-    const std::vector<Event> notes = melody(events);
-    BenchMelody model(notes, tempo);
-    SilentView view;
-    PlaybackEngine player(mm, clock, model, view);
+    const std::vector<Event>& notes = rig.notes;
+    const int events = int(notes.size());
 
     // The schedule: each event lasts T = 60 / tempo × d seconds (whole milliseconds).
     double at = 0;
@@ -72,11 +61,10 @@ Played play(SynthEngine& synth, DatedSynth& sound, CountingMessages& messages, i
                 tempo, p.expected.size(), at, synth.periodFrames(), synth.latencyFrames());
     std::fflush(stdout);
 
-    const qint16 first = 0, last = qint16(events - 1);
     const double cpu0 = cpuSeconds(RUSAGE_SELF);
     const double playerCpu0 = cpuSeconds(RUSAGE_THREAD);
     const double wall0 = steadySeconds();
-    player.playClicked(first, last);
+    rig.play();
     p.wall = steadySeconds() - wall0;
     p.cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
     p.playerCpu = cpuSeconds(RUSAGE_THREAD) - playerCpu0;
@@ -138,11 +126,6 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
     return o.maxAbs * ms <= kBlockMs && std::abs(length * ms) <= 1.0 && (lateAllowed || synth.lateMessages() == 0);
 }
 
-bool isNoteOn(quint32 m)
-{
-    return (m & 0xFF) == 0x90 && ((m >> 16) & 0x7F) > 0;
-}
-
 // The synthesizer renders into memory at the real rate.
 bool runInMemory(int events, int tempo)
 {
@@ -155,13 +138,13 @@ bool runInMemory(int events, int tempo)
         return true;
     }
     Capture capture(synth, kRate);
-    DatedSynth sound(synth, isNoteOn);
-    CountingMessages messages;
-    const Played p = play(synth, sound, messages, events, tempo);
+    PlaybackRig rig(synth, events, tempo);
+    const Played p = play(synth, rig, tempo);
     const double tail = 2.0 * (synth.latencyFrames() + synth.periodFrames()) / kRate + 0.3;
     std::this_thread::sleep_for(std::chrono::duration<double>(tail));
     const std::vector<float>& audio = capture.finish();
-    return report(p, audio, [&](qint64 frame) { return capture.timeOf(frame); }, sound, synth, messages, tempo);
+    return report(p, audio, [&](qint64 frame) { return capture.timeOf(frame); }, rig.sound, synth, rig.messages,
+                  tempo);
 }
 
 #ifdef PENTARO_HAVE_SERVER_RECORDER
@@ -182,16 +165,15 @@ bool runOnServer(int events, int tempo)
         return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));   // streams and clock estimate settle
-    DatedSynth sound(synth, isNoteOn);
-    CountingMessages messages;
+    PlaybackRig rig(synth, events, tempo);
     std::printf("sound server, driver %s: ", qPrintable(synth.driverName()));
-    const Played p = play(synth, sound, messages, events, tempo);
+    const Played p = play(synth, rig, tempo);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     recorder.finish();
     keeper.finish();
     recorder.date();
-    return report(p, recorder.samples, [&](qint64 frame) { return recorder.timeOf(size_t(frame)); }, sound, synth,
-                  messages, tempo, "from the sound server");
+    return report(p, recorder.samples, [&](qint64 frame) { return recorder.timeOf(size_t(frame)); }, rig.sound,
+                  synth, rig.messages, tempo, "from the sound server");
 }
 #endif
 
