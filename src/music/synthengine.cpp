@@ -575,12 +575,16 @@ void SynthEngine::memorySinkLoop()
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(m_period / m_rate));
     auto next = std::chrono::steady_clock::now();
+    // Each period plays at its own moment on this sink's exact clock, however late the
+    // thread woke to render it.
+    const double start = m_clock();
+    qint64 periods = 0;
     std::unique_lock lock(m_sinkMutex);
     while (!m_stopSink) {
         lock.unlock();
         std::fill(left.begin(), left.end(), 0.0f);
         std::fill(right.begin(), right.end(), 0.0f);
-        render(m_period, left.data(), right.data(), m_clock());
+        render(m_period, left.data(), right.data(), start + double(periods++) * m_period / m_rate);
         lock.lock();
         for (size_t i = 0; i < left.size(); ++i)
             m_captured.push_back(0.5f * (left[i] + right[i]));
