@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 #include <pthread.h>
 #include <sched.h>
@@ -103,6 +104,7 @@ void PulseOutput::resume()
     } else if (m_corked && m_stream) {
         m_corked = false;
         m_resumedAt = std::chrono::steady_clock::now();
+        m_settlingUnderrun = false;
         // What was queued when it corked is silence: drop it, so the next sound is heard
         // at once instead of after a buffer of nothing.
         if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
@@ -163,6 +165,7 @@ bool PulseOutput::createStream()
     m_corked = false;
     m_written = false;
     m_resumedAt = std::chrono::steady_clock::now();
+    m_settlingUnderrun = false;
     return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
 }
 
@@ -281,8 +284,9 @@ void PulseOutput::underflow(pa_stream*, void* data)
     const auto now = std::chrono::steady_clock::now();
     self->m_lastUnderrun = now;
     // After a pause an idle sink takes a second or two to take up the stream's latency,
-    // and under-runs once meanwhile: a bigger buffer would not help that.
-    if (now - self->m_resumedAt < kSettling)
+    // and under-runs once meanwhile: a bigger buffer would not help that one. A second
+    // one is the machine's.
+    if (now - self->m_resumedAt < kSettling && !std::exchange(self->m_settlingUnderrun, true))
         return;
     self->m_lastGrowth = now;
     if (self->m_stream && self->attributes(self->m_step).tlength < kMaxBufferFrames * kFrameBytes)

@@ -85,6 +85,7 @@ private:
     std::chrono::steady_clock::time_point m_lastUnderrun;
     std::chrono::steady_clock::time_point m_resumedAt;
     std::chrono::steady_clock::time_point m_lastGrowth;
+    bool m_settlingUnderrun = false;   // the one under-run of a settling stream was seen
     int m_step = 0;          // times the buffer grew
     std::vector<float> m_left;
     std::vector<float> m_right;
