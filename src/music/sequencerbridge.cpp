@@ -89,7 +89,7 @@ void SequencerBridge::queue(qint64 stamp)
 
 void SequencerBridge::dispatch(qint64 frame)
 {
-    if (frame - m_tickBase > RebaseAfter && m_lastStamp <= m_lastDispatched)
+    if (frame - m_tickBase > RebaseAfter && m_pending.empty())
         m_tickBase = frame;
     m_lastDispatched = frame;
     fluid_sequencer_process(m_seq, unsigned(frame - m_tickBase));

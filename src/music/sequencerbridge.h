@@ -34,7 +34,7 @@ public:
     // The stamp of the first note-on not applied yet that is due before `limit`; -1 for none.
     qint64 nextOnsetBefore(qint64 limit) const;
     qint64 lastDispatched() const { return m_lastDispatched; }
-    bool waiting() const { return m_lastStamp > m_lastDispatched; }
+    bool waiting() const { return !m_pending.empty(); }
     quint64 late() const { return m_late; }
     // The program of each channel as the dispatched messages left it.
     const std::array<int, 16>& programs() const { return m_programs; }

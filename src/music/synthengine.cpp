@@ -500,6 +500,10 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         m_waves.takePending(first);
     }
     int done = 0;
+    auto silent = [&](int n) {
+        std::fill(left + done, left + done + n, 0.0f);
+        std::fill(right + done, right + done + n, 0.0f);
+    };
     while (done < frames) {
         if (m_phase == 0) {
             // Between two blocks of the synthesizer. A note due inside the next block would
@@ -508,8 +512,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
             const qint64 next = asleep || !m_quiet ? -1 : nextOnsetBefore(m_position + kBlock);
             if (next > m_position) {
                 const int wait = int(std::min<qint64>(next - m_position, frames - done));
-                std::fill(left + done, left + done + wait, 0.0f);
-                std::fill(right + done, right + done + wait, 0.0f);
+                silent(wait);
                 done += wait;
                 m_position += wait;
                 continue;
@@ -523,8 +526,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         float* fx[4] = {left + done, right + done, left + done, right + done};
         if (asleep) {
             // Not rendering: the synthesizer stays at the start of its block.
-            std::fill(left + done, left + done + n, 0.0f);
-            std::fill(right + done, right + done + n, 0.0f);
+            silent(n);
         } else {
             fluid_synth_process(m_synth, n, 4, fx, 2, out);
             for (int i = done; i < done + n; ++i)
