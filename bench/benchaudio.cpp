@@ -20,6 +20,7 @@ public:
     int shortMessageAt(quint32 m, double time) override { return pass(m, &time); }
     int reset() override { return m_inner->reset(); }
     int resetAt(double time) override { return m_inner->resetAt(time); }
+    double handOverLead() const override { return m_inner->handOverLead(); }
     int close() override { return m_inner->close(); }
 
 private:
@@ -51,7 +52,10 @@ std::unique_ptr<MidiOutput> DatedSynth::open(int, int& error)
 Capture::Capture(SynthEngine& synth, double rate)
     : m_synth(synth)
     , m_rate(rate)
-    , m_thread([this] { loop(); })
+    , m_thread([this] {
+        nameBenchThread("capture");
+        loop();
+    })
 {
 }
 
@@ -59,7 +63,10 @@ Capture::Capture(SynthEngine& synth, double rate, BlockSink sink)
     : m_synth(synth)
     , m_rate(rate)
     , m_sink(std::move(sink))
-    , m_thread([this] { loop(); })
+    , m_thread([this] {
+        nameBenchThread("capture");
+        loop();
+    })
 {
 }
 

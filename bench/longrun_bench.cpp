@@ -373,7 +373,7 @@ public:
     void start()
     {
         m_wall0 = steadySeconds();
-        m_cpu0 = cpuSeconds(RUSAGE_SELF);
+        m_cpu0 = programCpuSeconds();
         m_loopCpu0 = cpuSeconds(RUSAGE_THREAD);
         QTimer::singleShot(int(m_seconds * 100), [this] { m_settled = residentMegabytes(); });
         m_progress.setTimerType(Qt::CoarseTimer);
@@ -384,7 +384,7 @@ public:
     bool finish()
     {
         const double wall = steadySeconds() - m_wall0;
-        const double cpu = cpuSeconds(RUSAGE_SELF) - m_cpu0;
+        const double cpu = programCpuSeconds() - m_cpu0;
         const double loopCpu = cpuSeconds(RUSAGE_THREAD) - m_loopCpu0;
         const double end = residentMegabytes();
         m_progress.stop();
@@ -431,7 +431,7 @@ private:
                     m_name.c_str(), wall / 60, static_cast<long long>(m_sent), static_cast<long long>(f.found),
                     static_cast<long long>(f.matched), static_cast<long long>(f.skipped), f.last * 1000,
                     f.worst * 1000, static_cast<long long>(f.offBlock), (f.estimateHigh - f.estimateLow) * 1000,
-                    residentMegabytes(), m_settled, 100.0 * (cpuSeconds(RUSAGE_SELF) - m_cpu0) / wall,
+                    residentMegabytes(), m_settled, 100.0 * (programCpuSeconds() - m_cpu0) / wall,
                     static_cast<unsigned long long>(m_synth.lateMessages()));
         std::fflush(stdout);
     }

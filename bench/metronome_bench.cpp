@@ -78,12 +78,12 @@ bool run(const Scenario& sc, const Options& options)
                 sc.name.c_str(), sc.tempo, sc.doubled ? " x2" : "", interval, sc.beats, sc.beats * interval,
                 kTickKey, synth.periodFrames(), synth.latencyFrames());
     std::fflush(stdout);
-    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    const double cpu0 = programCpuSeconds();
     const double loopCpu0 = cpuSeconds(RUSAGE_THREAD);
     const double wall0 = steadySeconds();
     panel.start();
     const double wall = steadySeconds() - wall0;
-    const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+    const double cpu = programCpuSeconds() - cpu0;
     const double loopCpu = cpuSeconds(RUSAGE_THREAD) - loopCpu0;
 
     // The last tick reaches the audio one latency and one period after it was sent.
@@ -129,7 +129,7 @@ bool run(const Scenario& sc, const Options& options)
     } else {
         std::printf("  send to onset: not matched (%zu sent, %zu found)\n", sound.sent.size(), onsets.size());
     }
-    std::printf("  CPU %.3f s over %.2f s wall (%.2f%%), of which the metronome loop %.3f s (%.2f%%)\n", cpu, wall,
+    std::printf("  CPU of the program's threads %.3f s over %.2f s wall (%.2f%%), of which the metronome loop %.3f s (%.2f%%)\n", cpu, wall,
                 100.0 * cpu / wall, loopCpu, 100.0 * loopCpu / wall);
     std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);

@@ -105,12 +105,17 @@ int run(const Options& o)
     std::atomic<bool> ticking{true};
     std::vector<std::pair<double, double>> asked;
     std::thread sampler([&] {
+        nameBenchThread("sampler");
         while (ticking) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             asked.emplace_back(steadySeconds(), double(synth.renderedFrames() - synth.bufferFrames()));
         }
     });
+    const double cpu0 = programCpuSeconds();
+    const double wall0 = steadySeconds();
     rig.panel.start();
+    const double cpu = programCpuSeconds() - cpu0;
+    const double wall = steadySeconds() - wall0;
     ticking = false;
     sampler.join();
     // A least-squares line through the samples: each is a request or so off.
@@ -211,10 +216,13 @@ int run(const Options& o)
     // a few parts in ten thousand, not a tick off its beat.
     const bool met = f.maxAbs * ms <= kBlockMs && j.stddev * ms < 0.5;
     std::printf("  goal (within one block of the grid, interval std < 0.5 ms): %s\n", met ? "met" : "NOT met");
+    std::printf("  CPU of the program's threads (not the recorder's): %.3f s over %.1f s wall (%.2f%%)\n", cpu, wall,
+                100.0 * cpu / wall);
     benchFigure("metronome from the sound server worst off fitted grid", f.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
     benchFigure("metronome from the sound server interval std", j.stddev * ms, "ms", Goal::AtMost, 0.5);
     benchFigure("metronome from the sound server drift against the system clock", std::abs(heardDrift) * ms, "ms", Goal::AtMost, 1);
     benchFigure("metronome from the sound server drift on the nominal rate", std::abs(offGrid.back()) * ms, "ms");
+    benchFigure("metronome from the sound server CPU", 100.0 * cpu / wall, "%core", Goal::AtMost, 1);
     return onsets.size() == sound.sent.size() ? 0 : 1;
 }
 

@@ -61,12 +61,12 @@ Played play(SynthEngine& synth, PlaybackRig& rig, int tempo)
                 tempo, p.expected.size(), at, synth.periodFrames(), synth.latencyFrames());
     std::fflush(stdout);
 
-    const double cpu0 = cpuSeconds(RUSAGE_SELF);
+    const double cpu0 = programCpuSeconds();
     const double playerCpu0 = cpuSeconds(RUSAGE_THREAD);
     const double wall0 = steadySeconds();
     rig.play();
     p.wall = steadySeconds() - wall0;
-    p.cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
+    p.cpu = programCpuSeconds() - cpu0;
     p.playerCpu = cpuSeconds(RUSAGE_THREAD) - playerCpu0;
     return p;
 }
@@ -111,7 +111,7 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
                 toSound.front() * ms, rest.mean * ms,
                 *std::min_element(toSound.begin() + 1, toSound.end()) * ms,
                 *std::max_element(toSound.begin() + 1, toSound.end()) * ms);
-    std::printf("  CPU %.3f s over %.2f s wall (%.2f%%), of which the player's thread %.3f s (%.2f%%)\n", p.cpu, p.wall,
+    std::printf("  CPU of the program's threads %.3f s over %.2f s wall (%.2f%%), of which the player's thread %.3f s (%.2f%%)\n", p.cpu, p.wall,
                 100.0 * p.cpu / p.wall, p.playerCpu, 100.0 * p.playerCpu / p.wall);
     std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);

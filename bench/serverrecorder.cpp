@@ -21,7 +21,10 @@ bool Recorder::start()
         std::fprintf(stderr, "recorder: %s\n", pa_strerror(error));
         return false;
     }
-    thread = std::thread([this] { run(); });
+    thread = std::thread([this] {
+        nameBenchThread("recorder");
+        run();
+    });
     return true;
 }
 
@@ -103,6 +106,7 @@ bool KeepAwake::start()
         return false;
     }
     thread = std::thread([this] {
+        nameBenchThread("keep-awake");
         const float zeros[kChunk * 5] = {};
         int error = 0;
         while (!stop && pa_simple_write(stream, zeros, sizeof zeros, &error) >= 0) {

@@ -155,7 +155,7 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
     m_view.showPlayedNumber(QStringLiteral("0"));
 
     EventSound carried;
-    constexpr double lead = FunzioniMM::HandOverLead;
+    const double lead = m_mm.handOverLead();
     // Deadlines count whole milliseconds from an anchor, so nothing accumulates. The first
     // note comes one lead after the click, so that it too is handed over ahead.
     double anchor = m_clock.now() + lead;

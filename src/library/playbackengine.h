@@ -95,7 +95,7 @@ struct PlaybackSchedule {
 PlaybackSchedule playbackSchedule(const PlaybackMelody& melody, int first, int last);
 
 // The composer's player. Runs on the one user-interface thread: each event's sounds are
-// placed on absolute deadlines, handed over FunzioniMM::HandOverLead ahead and stamped
+// placed on absolute deadlines, handed over the output's lead ahead and stamped
 // with them, and between deadlines the window keeps handling events; what the student
 // does that starts or stops playing is held until the next event boundary, one lead
 // before the event's deadline, so the sounding note always finishes. Keys and labels

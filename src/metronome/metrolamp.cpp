@@ -1,6 +1,7 @@
 #include "metrolamp.h"
 #include "buttoncolour.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 
@@ -19,6 +20,7 @@ MetroLamp::MetroLamp(QWidget* parent)
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::transparent);
     setPalette(p);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QSize MetroLamp::sizeHint() const
@@ -33,9 +35,39 @@ QSize MetroLamp::minimumSizeHint() const
 
 void MetroLamp::paintEvent(QPaintEvent*)
 {
+    const qreal scale = devicePixelRatioF();
+    if (m_backdrop.isNull() && parentWidget()) {
+        m_backdrop = QPixmap(size() * scale);
+        m_backdrop.setDevicePixelRatio(scale);
+        m_backdrop.fill(parentWidget()->palette().color(parentWidget()->backgroundRole()));
+        parentWidget()->render(&m_backdrop, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    }
     QPainter painter(this);
+    if (!m_backdrop.isNull())
+        painter.drawPixmap(0, 0, m_backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kRim, 1.2));
     painter.setBrush(palette().color(QPalette::Window));
     painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+}
+
+void MetroLamp::moveEvent(QMoveEvent* event)
+{
+    m_backdrop = QPixmap();
+    QLabel::moveEvent(event);
+}
+
+void MetroLamp::resizeEvent(QResizeEvent* event)
+{
+    m_backdrop = QPixmap();
+    QLabel::resizeEvent(event);
+}
+
+void MetroLamp::changeEvent(QEvent* event)
+{
+    // The lamp's own colour is painted over the backdrop; the rest changes what lies under it.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange
+        || event->type() == QEvent::ParentChange)
+        m_backdrop = QPixmap();
+    QLabel::changeEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 
 // A beat lamp: a disc in the palette's Window colour (set by setBackgroundColour) with a
 // thin dark rim, so that an unlit grey lamp still shows on a grey window.
@@ -14,4 +15,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // What the parent paints under the lamp. Painting it from here keeps a lamp's change
+    // of colour to the lamp: with a see-through lamp every beat repainted the panel.
+    QPixmap m_backdrop;
 };

@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDouble = QStringLiteral("Clicca per raddoppiare la velocità");
@@ -228,8 +230,10 @@ void MetronomePanel::showBeatLights(const QString& pattern)
 
 void MetronomePanel::clearBeatLights()
 {
+    // Only the lit lamp changes: a new palette costs every lamp a repaint.
     for (QLabel* lamp : m_lamps)
-        setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+        if (backgroundColour(lamp) != MetronomeEngine::unlitColour())
+            setBackgroundColour(lamp, MetronomeEngine::unlitColour());
 }
 
 void MetronomePanel::hideAllLamps()
@@ -320,14 +324,18 @@ void MetronomePanel::runLoop(const QString& pattern, quint64 run)
                 continue;
             }
             const double due = schedule.nextDeadline(m_s.BeatInterval);
-            m_clock.runEventsUntil(due - MetronomeEngine::ResetLead, stopped);
+            // Both messages are handed over a lead before their moments and stamped with
+            // them: the sound keeps the beat even when this thread wakes a little late. The
+            // lead is at most the reset's, so the lamps still go dark before the tick.
+            const double lead = std::min(m_mm.handOverLead(), MetronomeEngine::ResetLead);
+            const double reset = due - MetronomeEngine::ResetLead;
+            m_clock.runEventsUntil(reset - lead, stopped);
             if (stopped())
                 break;
-            // Stamped with their deadlines: the sound keeps the beat even when this
-            // thread wakes a little late.
-            m_mm.MidiResetAt(due - MetronomeEngine::ResetLead);
+            m_mm.MidiResetAt(reset);
+            m_clock.runEventsUntil(reset, stopped);
             clearBeatLights();
-            m_clock.runEventsUntil(due - FunzioniMM::HandOverLead, stopped);
+            m_clock.runEventsUntil(due - lead, stopped);
             if (stopped())
                 break;
             m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume, due);

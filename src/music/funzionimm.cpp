@@ -81,6 +81,11 @@ void FunzioniMM::NoteOffAt(qint16 channel, qint16 key, double time)
     send(qint16(channel + 143), key, 0, &time);
 }
 
+double FunzioniMM::handOverLead() const
+{
+    return m_out ? m_out->handOverLead() : HandOverLead;
+}
+
 void FunzioniMM::ProgramChange(qint32 program)
 {
     if (m_out)

@@ -21,7 +21,9 @@ public:
     // Timed messages (ticks, melody notes) are handed over this long before their deadline,
     // stamped with it: the sound output then has them in time whatever its buffer and
     // however late the sending thread wakes.
-    static constexpr double HandOverLead = 0.03;
+    static constexpr double HandOverLead = MidiOutput::DefaultLead;
+    // The open output's own lead, which may be longer (a deep buffer), or the default.
+    double handOverLead() const;
 
     FunzioniMM(Settings& settings, MidiDevices& devices, MidiFilePlayer& midiFile, WavePlayer& wave, Clock& clock,
                MessageService& messages);

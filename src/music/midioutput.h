@@ -39,6 +39,11 @@ public:
         Q_UNUSED(time);
         return reset();
     }
+    // Timed messages (ticks, melody notes) are handed over this long before their moment,
+    // stamped with it: an output that stamps them then has them in time whatever its
+    // buffer and however late the sending thread wakes.
+    static constexpr double DefaultLead = 0.03;
+    virtual double handOverLead() const { return DefaultLead; }
     virtual int close() = 0;
 };
 

@@ -115,6 +115,20 @@ void PulseOutput::resume()
     pa_threaded_mainloop_unlock(m_loop);
 }
 
+void PulseOutput::setDeep(int frames)
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    const int deep = std::max(0, frames);
+    if (deep != m_deepFrames) {
+        m_deepFrames = deep;
+        if (m_stream && !m_failed)
+            setStepLocked(m_step);
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
 bool PulseOutput::connectContext()
 {
     m_timedOut = false;
@@ -169,13 +183,22 @@ bool PulseOutput::createStream()
     return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
 }
 
-pa_buffer_attr PulseOutput::attributes(int step) const
+int PulseOutput::grownFrames(int step) const
 {
     double scale = 1.0;
     for (int i = 0; i < step; ++i)
         scale *= kGrowth;
-    const int buffer = std::min(kMaxBufferFrames, int(m_targetFrames * scale));
-    const int request = std::max(1, int(m_targetRequest * double(buffer) / m_targetFrames));
+    return std::min(kMaxBufferFrames, int(m_targetFrames * scale));
+}
+
+pa_buffer_attr PulseOutput::attributes(int step) const
+{
+    int buffer = grownFrames(step);
+    int request = std::max(1, int(m_targetRequest * double(buffer) / m_targetFrames));
+    if (m_deepFrames > buffer) {
+        buffer = m_deepFrames;
+        request = m_deepFrames / 3;
+    }
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.tlength = uint32_t(buffer * kFrameBytes);
@@ -289,7 +312,7 @@ void PulseOutput::underflow(pa_stream*, void* data)
     if (now - self->m_resumedAt < kSettling && !std::exchange(self->m_settlingUnderrun, true))
         return;
     self->m_lastGrowth = now;
-    if (self->m_stream && self->attributes(self->m_step).tlength < kMaxBufferFrames * kFrameBytes)
+    if (self->m_stream && self->grownFrames(self->m_step) < kMaxBufferFrames)
         self->setStepLocked(self->m_step + 1);
 }
 

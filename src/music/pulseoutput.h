@@ -41,6 +41,10 @@ public:
     bool timedOut() const { return m_timedOut; }
     // Any thread but the stream's: uncorks, or reconnects after the server went away.
     void resume();
+    // Any thread but the stream's: a buffer of `frames` (requests a third of it) instead
+    // of the small one, or back; frames <= 0 goes back. The server's queue drains to a
+    // smaller size by playing, so nothing already written is lost.
+    void setDeep(int frames);
 
     int bufferFrames() const { return m_bufferFrames.load(); }
     int requestFrames() const { return m_requestFrames.load(); }
@@ -56,6 +60,7 @@ private:
     bool createStream();
     void onWrite(size_t bytes);
     void dropLocked();
+    int grownFrames(int step) const;
     pa_buffer_attr attributes(int step) const;
     void setStepLocked(int step);
     double aheadLocked() const;
@@ -87,6 +92,7 @@ private:
     std::chrono::steady_clock::time_point m_lastGrowth;
     bool m_settlingUnderrun = false;   // the one under-run of a settling stream was seen
     int m_step = 0;          // times the buffer grew
+    int m_deepFrames = 0;    // under the loop's lock; 0: the small buffer
     std::vector<float> m_left;
     std::vector<float> m_right;
     std::atomic<int> m_bufferFrames{0};

@@ -30,6 +30,15 @@ constexpr double kJitterMargin = 0.003;
 // buffers under-run on a loaded desktop.
 constexpr int kServerBuffer = 288;
 constexpr int kServerRequest = 64;
+// While every message comes a lead ahead of its moment (a metronome, a melody), the stream
+// takes a deep buffer: a few dozen wake-ups a second instead of several hundred. A message
+// counts as handed over when it is meant for at least the deep buffer, less the latency,
+// plus a margin for a sender that wakes late, ahead; anything else (a key) makes the
+// stream shallow again for a while.
+constexpr double kDeepBuffer = 0.08;
+constexpr double kDeepLead = 0.1;
+constexpr double kDeepAhead = 0.08;
+constexpr double kShallowAfterLive = 5.0;
 // Frames are dated by when they are heard, so a message is stamped past the buffer asked
 // for, plus a margin for a sender that wakes a little late. The latency stays so when
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
@@ -124,6 +133,11 @@ public:
         m_link->engine->silenceAt(time);
         return MidiError::Ok;
     }
+    double handOverLead() const override
+    {
+        std::lock_guard guard(m_link->mutex);
+        return m_link->engine ? m_link->engine->handOverLead() : DefaultLead;
+    }
     int close() override
     {
         std::lock_guard guard(m_link->mutex);
@@ -151,6 +165,7 @@ SynthEngine::SynthEngine(Options options)
     , m_link(std::make_shared<Link>())
     , m_sync(m_options.sampleRate, kClockTuning)
     , m_idle(std::llround(kIdleHang * m_options.sampleRate), kIdleThreshold)
+    , m_depth(kDeepAhead, kShallowAfterLive)
 {
     m_link->engine = this;
     silenceLibraries();
@@ -374,16 +389,38 @@ int SynthEngine::sendAt(quint32 packed, double time)
     if ((packed & 0x80) == 0)
         return MidiError::Failed;
     bool resume = false;
+    bool depth = false;
     {
         std::lock_guard lock(m_eventMutex);
         if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
+        depth = m_depth.message(m_clock(), time);
         resume = wakeLocked();
         m_bridge->queue(stampLocked(time));
     }
+    if (depth)
+        applyDepth();
     if (resume)
         resumeOutput();
     return MidiError::Ok;
+}
+
+double SynthEngine::handOverLead() const
+{
+    return m_pulse ? kDeepLead : MidiOutput::DefaultLead;
+}
+
+// Outside m_eventMutex: the stream's lock is taken under it on the audio thread.
+void SynthEngine::applyDepth()
+{
+    bool deep = false;
+    {
+        std::lock_guard lock(m_eventMutex);
+        deep = m_depth.deep();
+    }
+    m_deepWanted = deep;
+    if (m_pulse)
+        m_pulse->setDeep(deep ? int(std::lround(kDeepBuffer * m_rate)) : 0);
 }
 
 void SynthEngine::silence()
@@ -395,6 +432,8 @@ void SynthEngine::silenceAt(double time)
 {
     bool resume = false;
     {
+        // A reset leaves the buffer's depth alone: it matters only before the next note,
+        // and a fast beat leaves too little time to hand it over that far ahead.
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
         const qint64 stamp = stampLocked(time);
@@ -412,15 +451,20 @@ void SynthEngine::silenceAt(double time)
 void SynthEngine::allNotesOff()
 {
     bool resume = false;
+    bool depth = false;
     {
         std::lock_guard lock(m_eventMutex);
+        const double now = m_clock();
+        depth = m_depth.message(now, now);
         resume = wakeLocked();
-        const qint64 stamp = stampLocked(m_clock());
+        const qint64 stamp = stampLocked(now);
         for (int channel = 0; channel < 16; ++channel) {
             m_bridge->setAllNotesOff(channel);
             m_bridge->queue(stamp);
         }
     }
+    if (depth)
+        applyDepth();
     if (resume)
         resumeOutput();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audioclocksync.h"
+#include "bufferdepth.h"
 #include "idledetector.h"
 #include "midioutput.h"
 #include "wavemixer.h"
@@ -99,6 +100,11 @@ public:
     int send(quint32 packed);
     // As if sent at `time` (seconds of the clock): lets callers schedule ahead.
     int sendAt(quint32 packed, double time);
+    // How long before its moment a timed message should be sent: longer on the sound
+    // server, whose stream keeps a deep buffer while every message comes that early.
+    double handOverLead() const;
+    // The stream's buffer is deep now.
+    bool deepBuffer() const { return m_deepWanted.load(); }
     // All notes off and sound off on every channel, stamped like a message.
     void silence();
     void silenceAt(double time);
@@ -136,6 +142,7 @@ private:
     bool dispatch(qint64 frame);
     qint64 nextOnsetBefore(qint64 limit) const;
     qint64 stampLocked(double time);
+    void applyDepth();
     void loadSoundFont();
     void memorySinkLoop();
     bool outputReady() const;
@@ -174,6 +181,8 @@ private:
     std::shared_ptr<const WaveSound> m_chime;
     IdleDetector m_idle;
     bool m_asleep = false;          // nothing to render until the next message
+    BufferDepth m_depth;
+    std::atomic<bool> m_deepWanted{false};
 
     std::atomic<qint64> m_rendered{0};
 

@@ -299,6 +299,26 @@ INSTANTIATE_TEST_SUITE_P(Lead, HandOver, ::testing::Values(
     LeadCase{"a stop once the second note is handed over lets it sound to its end", 1.01,
              {"0: 30 on 60", "970: 1000 off 60", "1000: 1030 on 62", "1970: 2000 off 62"}, 2.0}));
 
+TEST_F(Player, NotesGoAsFarAheadAsTheOutputAsks)
+{
+    // Given an output with a deep buffer, which wants timed messages 100 ms ahead
+    sound.lead = 0.1;
+    load({{"60", "1", "n"}, {"62", "1", "n"}});
+    play(0, 1);
+    QStringList sent;
+    for (const SoundEvent& e : sound.messages())
+        sent << QStringLiteral("%1: %2 %3 %4")
+                    .arg(std::llround(e.time * 1000.0))
+                    .arg(std::llround(e.stamp * 1000.0))
+                    .arg(e.data2() > 0 ? "on" : "off")
+                    .arg(e.data1());
+    // Then every message goes out that far ahead of its moment, the first one lead after
+    // the click, and the keys still light with the sound
+    EXPECT_EQ(sent, (QStringList{"0: 100 on 60", "970: 1070 off 60", "1000: 1100 on 62", "1970: 2070 off 62"}));
+    EXPECT_DOUBLE_EQ(view.when(QStringLiteral("key 26 on")), 1.1);
+    EXPECT_FALSE(engine.Play());
+}
+
 TEST_F(Player, StopDuringTheLastNoteDoesNotStartAgain)
 {
     load({{"60", "1", "n"}});

@@ -7,6 +7,7 @@
 #include "volumebar.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -83,7 +84,16 @@ struct PanelFixture : ::testing::Test {
                 out.push_back({e.stamp, e.data1(), e.data2()});
         return out;
     }
+    // When each reset is meant to take effect; it is handed over a lead before that.
     std::vector<double> resets() const
+    {
+        std::vector<double> out;
+        for (const auto& e : sound.events)
+            if (e.kind == SoundEvent::Reset)
+                out.push_back(e.stamp);
+        return out;
+    }
+    std::vector<double> resetsSent() const
     {
         std::vector<double> out;
         for (const auto& e : sound.events)
@@ -196,8 +206,10 @@ TEST_F(PanelFixture, AccentPatternTicksAtDeadlinesWithKeysAndLamps)
     const auto r = resets();
     ASSERT_EQ(t.size(), 6u);
     ASSERT_EQ(r.size(), 6u);
+    const auto sent = resetsSent();
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_NEAR(r[i], i + 0.9, 1e-12) << "reset " << i;
+        EXPECT_NEAR(sent[i], i + 0.9 - FunzioniMM::HandOverLead, 1e-12) << "reset " << i;
         EXPECT_EQ(t[i].time, double(i + 1)) << "tick " << i;
         EXPECT_EQ(t[i].key, keys[i]) << "tick " << i;
         EXPECT_EQ(t[i].velocity, 127);
@@ -280,6 +292,45 @@ TEST_F(PanelFixture, TicksNeverDriftEvenWhenEventPassesCostTime)
     for (size_t i = 0; i < t.size(); ++i)
         ASSERT_EQ(t[i].time, 7.25 + double(i + 1) * 0.15) << "tick " << i + 1;
 }
+
+struct LeadCase {
+    double outputLead;
+    double used;   // how far ahead the reset and the tick go out
+};
+
+class OutputLead : public PanelFixture, public ::testing::WithParamInterface<LeadCase> {};
+
+TEST_P(OutputLead, ResetAndTickAreHandedOverAsFarAheadAsTheOutputAsks)
+{
+    // Given an output that keeps a deep buffer and wants timed messages well ahead
+    sound.lead = GetParam().outputLead;
+    std::vector<int> dark;
+    for (int beat = 0; beat < 3; ++beat)
+        virtualClock.at(beat + 0.95, [&] { dark.push_back(litLamp().first); });
+    runUntil(3.5);
+    // Then each reset and tick goes out that far ahead, up to the reset's own lead, and is
+    // meant for the same moments as before; the lamps still go dark in between
+    std::vector<SoundEvent> resets, ticks;
+    for (const auto& e : sound.events)
+        if (e.kind == SoundEvent::Reset)
+            resets.push_back(e);
+        else if (e.kind == SoundEvent::Message && e.status() == 0x99 && e.data2() > 0)
+            ticks.push_back(e);
+    ASSERT_EQ(resets.size(), 3u);
+    ASSERT_EQ(ticks.size(), 3u);
+    const double used = GetParam().used;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(resets[i].stamp, i + 0.9, 1e-12) << i;
+        EXPECT_NEAR(resets[i].time, i + 0.9 - used, 1e-12) << i;
+        EXPECT_EQ(ticks[i].stamp, double(i + 1)) << i;
+        EXPECT_NEAR(ticks[i].time, i + 1 - used, 1e-12) << i;
+    }
+    EXPECT_EQ(dark, (std::vector<int>{-1, -1, -1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, OutputLead,
+                         ::testing::Values(LeadCase{0.1, 0.1}, LeadCase{0.25, MetronomeEngine::ResetLead},
+                                           LeadCase{0.0, 0.0}));
 
 TEST_F(PanelFixture, TicksAreStampedWithTheirDeadlinesWhenTheLoopWakesLate)
 {
@@ -600,4 +651,40 @@ TEST_F(PanelFixture, LayoutFitsUnderTheStaffWithEvenLampsAndTheCloseLabelInTheCo
     EXPECT_GE(volume->height(), 60);
 }
 
+}
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+}
+
+TEST_F(PanelFixture, ALampLightingRepaintsTheLampAlone)
+{
+    // Given the panel on screen, its lamps painted once
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QWidget* box = panel.findChild<QGroupBox*>();
+    ASSERT_NE(box, nullptr);
+    const QImage before = panel.beatLamp(1)->grab().toImage();
+    PaintCounter counter;
+    // When the metronome ticks for a few beats (the start and stop buttons change colour
+    // outside this stretch)
+    virtualClock.at(0.5, [&] { box->installEventFilter(&counter); });
+    virtualClock.at(3.2, [&] { box->removeEventFilter(&counter); });
+    runUntil(3.5);
+    // Then the lamps changed colour without the panel being painted again beneath them
+    EXPECT_EQ(counter.paints, 0);
+    // and an unlit lamp looks as it did
+    EXPECT_EQ(panel.beatLamp(1)->grab().toImage(), before);
 }

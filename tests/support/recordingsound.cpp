@@ -29,6 +29,7 @@ public:
         m_sound.record({SoundEvent::Reset, 0}, time);
         return 0;
     }
+    double handOverLead() const override { return m_sound.lead; }
     int close() override
     {
         m_sound.record({SoundEvent::Close, 0});

@@ -55,6 +55,7 @@ public:
     int externalPorts = 0;
     bool failOpen = false;        // no output device at all
     int failSendCode = 0;         // every send fails with this code
+    double lead = MidiOutput::DefaultLead;   // how far ahead the output wants timed messages
     bool midiFileMissing = false;
     int midiFilePlayError = 0;
     int midiFileCloseError = 0;

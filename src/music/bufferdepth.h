@@ -1,0 +1,32 @@
+#pragma once
+
+// Whether the sound server's stream may keep a deep buffer. A deep buffer costs a
+// fraction of the wake-ups of a shallow one, but a message must then come well ahead of
+// its moment: so the stream deepens only while every message does (a metronome's ticks,
+// a melody, handed over a lead ahead), and turns shallow again at the first that does not
+// (a key pressed), for a while. That one message waits for what the deep buffer holds.
+class BufferDepth {
+public:
+    // ahead: how far ahead a message must be meant to count as handed over; quiet: how
+    // long after the last message that was not the stream stays shallow.
+    BufferDepth(double ahead, double quiet) : m_ahead(ahead), m_quiet(quiet) {}
+
+    // A message for `time`, sent at `now`. True when the depth changes with it.
+    bool message(double now, double time)
+    {
+        const bool handedOver = time - now >= m_ahead;
+        if (!handedOver)
+            m_lastLive = now;
+        const bool deep = handedOver && now - m_lastLive >= m_quiet;
+        const bool changed = deep != m_deep;
+        m_deep = deep;
+        return changed;
+    }
+    bool deep() const { return m_deep; }
+
+private:
+    double m_ahead;
+    double m_quiet;
+    double m_lastLive = -1e300;
+    bool m_deep = false;
+};

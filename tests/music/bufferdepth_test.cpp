@@ -1,0 +1,50 @@
+#include "bufferdepth.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A message: sent at `now`, meant for `time`; the depth expected after it.
+struct Step {
+    double now;
+    double time;
+    bool deep;
+};
+
+struct DepthCase {
+    const char* story;
+    std::vector<Step> steps;
+};
+
+class DepthTable : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DepthTable, DeepOnlyWhileEveryMessageComesAhead)
+{
+    // Handed over at least 0.08 s ahead; shallow for 5 s after anything else.
+    BufferDepth depth(0.08, 5.0);
+    const DepthCase& c = GetParam();
+    bool before = false;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& s = c.steps[i];
+        EXPECT_EQ(depth.message(s.now, s.time), s.deep != before) << c.story << ", message " << i;
+        EXPECT_EQ(depth.deep(), s.deep) << c.story << ", message " << i;
+        before = s.deep;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DepthTable,
+    ::testing::Values(
+        DepthCase{"ticks handed over from the start", {{10, 10.1, true}, {10.4, 10.5, true}, {10.9, 11.0, true}}},
+        DepthCase{"a message only just ahead enough, and one just short", {{10, 10.08, true}, {10.5, 10.579, false}}},
+        DepthCase{"a key among the ticks, and ticks for five seconds after it",
+                  {{10, 10.1, true}, {10.2, 10.2, false}, {12, 12.1, false}, {15.19, 15.29, false},
+                   {15.2, 15.3, true}}},
+        DepthCase{"keys only", {{1, 1, false}, {2, 2.01, false}}},
+        DepthCase{"a late sender's message, meant for a moment already past", {{10, 10.1, true}, {10.5, 10.45, false}}},
+        DepthCase{"ticks after a key long ago", {{1, 1, false}, {7, 7.1, true}}}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}
