@@ -53,6 +53,18 @@ struct Player : ::testing::Test {
     }
     // "ms on key velocity" and "ms off key", at the moment each was meant for, from the
     // start of a playback clicked at 0.
+    // "sent ms: stamp ms on|off key" for every message, from the click.
+    QStringList handedOver() const
+    {
+        QStringList out;
+        for (const SoundEvent& e : sound.messages())
+            out << QStringLiteral("%1: %2 %3 %4")
+                       .arg(std::llround(e.time * 1000.0))
+                       .arg(std::llround(e.stamp * 1000.0))
+                       .arg(e.data2() > 0 ? "on" : "off")
+                       .arg(e.data1());
+        return out;
+    }
     QStringList notes() const
     {
         QStringList out;
@@ -275,13 +287,7 @@ TEST_P(HandOver, NotesGoAheadStampedWithTheirDeadlinesAndAStopInTheLeadComesAfte
     load({{"60", "1", "n"}, {"62", "1", "n"}, {"64", "1", "n"}});
     virtualClock.at(c.stopAt, [&] { engine.playClicked(Nini, Nfine); });
     play(0, 2);
-    QStringList sent;
-    for (const SoundEvent& e : sound.messages())
-        sent << QStringLiteral("%1: %2 %3 %4")
-                    .arg(std::llround(e.time * 1000.0))
-                    .arg(std::llround(e.stamp * 1000.0))
-                    .arg(e.data2() > 0 ? "on" : "off")
-                    .arg(e.data1());
+    const QStringList sent = handedOver();
     EXPECT_EQ(sent, c.sent);
     EXPECT_DOUBLE_EQ(endedAt(), c.endedAt);
     // The key and the labels change with the sound, not when it is handed over.
@@ -305,13 +311,7 @@ TEST_F(Player, NotesGoAsFarAheadAsTheOutputAsks)
     sound.lead = 0.1;
     load({{"60", "1", "n"}, {"62", "1", "n"}});
     play(0, 1);
-    QStringList sent;
-    for (const SoundEvent& e : sound.messages())
-        sent << QStringLiteral("%1: %2 %3 %4")
-                    .arg(std::llround(e.time * 1000.0))
-                    .arg(std::llround(e.stamp * 1000.0))
-                    .arg(e.data2() > 0 ? "on" : "off")
-                    .arg(e.data1());
+    const QStringList sent = handedOver();
     // Then every message goes out that far ahead of its moment, the first one lead after
     // the click, and the keys still light with the sound
     EXPECT_EQ(sent, (QStringList{"0: 100 on 60", "970: 1070 off 60", "1000: 1100 on 62", "1970: 2070 off 62"}));
