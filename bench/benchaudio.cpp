@@ -173,6 +173,28 @@ Stats stats(const std::vector<double>& v)
     return s;
 }
 
+Line fitLine(const std::vector<double>& x, const std::vector<double>& y)
+{
+    const size_t n = std::min(x.size(), y.size());
+    if (n < 2)
+        return {n ? y[0] : 0.0, 0.0};
+    // About the means: frame numbers and clock readings are large next to their spread.
+    double mx = 0, my = 0;
+    for (size_t i = 0; i < n; ++i) {
+        mx += x[i];
+        my += y[i];
+    }
+    mx /= double(n);
+    my /= double(n);
+    double sxx = 0, sxy = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sxx += (x[i] - mx) * (x[i] - mx);
+        sxy += (x[i] - mx) * (y[i] - my);
+    }
+    const double slope = sxx > 0 ? sxy / sxx : 0.0;
+    return {my - slope * mx, slope};
+}
+
 bool soundFontInstalled()
 {
     const QStringList fonts = SynthEngine::standardSoundFonts();

@@ -132,4 +132,11 @@ struct Stats {
 };
 Stats stats(const std::vector<double>& v);
 
+// The least-squares line y = offset + slope * x.
+struct Line {
+    double offset = 0, slope = 0;
+    double at(double x) const { return offset + slope * x; }
+};
+Line fitLine(const std::vector<double>& x, const std::vector<double>& y);
+
 bool soundFontInstalled();

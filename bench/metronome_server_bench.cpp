@@ -43,22 +43,6 @@ struct Options {
     int request = 0;
 };
 
-// The least-squares line through the onsets: the grid the sink's clock really kept.
-std::pair<double, double> fitLine(const std::vector<qint64>& onsets)
-{
-    const double n = double(onsets.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = 0; i < onsets.size(); ++i) {
-        const double x = double(i), y = double(onsets[i]);
-        sx += x;
-        sy += y;
-        sxx += x * x;
-        sxy += x * y;
-    }
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return {(sy - slope * sx) / n, slope};
-}
-
 int run(const Options& o)
 {
     Recorder recorder;
@@ -160,10 +144,17 @@ int run(const Options& o)
     std::vector<double> jitter, offGrid, offFit, steps;
     for (size_t i = 1; i < onsets.size(); ++i)
         jitter.push_back(double(onsets[i] - onsets[i - 1]) / kRate - interval);
-    const auto [a, b] = fitLine(onsets);
+    // The grid the sink's clock really kept: a line through the ticks' frames.
+    std::vector<double> index, frame;
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        index.push_back(double(i));
+        frame.push_back(double(onsets[i]));
+    }
+    const Line grid = fitLine(index, frame);
+    const double b = grid.slope;
     for (size_t i = 0; i < onsets.size(); ++i) {
         offGrid.push_back(double(onsets[i] - onsets[0]) / kRate - double(i) * interval);
-        offFit.push_back((double(onsets[i]) - (a + b * double(i))) / kRate);
+        offFit.push_back((double(onsets[i]) - grid.at(double(i))) / kRate);
     }
     const Stats j = stats(jitter), g = stats(offGrid), f = stats(offFit);
     if (o.dump) {
@@ -186,10 +177,7 @@ int run(const Options& o)
         std::vector<double> delay;
         for (size_t i = 0; i < onsets.size(); ++i)
             delay.push_back(recorder.timeOf(size_t(onsets[i])) - sound.stamps[i]);
-        std::vector<qint64> scaled;
-        for (double d : delay)
-            scaled.push_back(qint64(std::llround(d * 1e9)));
-        heardDrift = fitLine(scaled).second * 1e-9 * double(onsets.size() - 1);
+        heardDrift = fitLine(index, delay).slope * double(onsets.size() - 1);
         const Stats d = stats(delay);
         std::printf("  deadline to sound: mean %.2f ms, std %.2f ms; drift against the system clock after %zu "
                     "ticks %+.3f ms\n",

@@ -93,13 +93,26 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
         sendLate.push_back(sound.sent[i] - sound.stamps[i]);
         toSound.push_back(timeOf(onsets[i]) - sound.stamps[i]);
     }
+    // What is heard keeps the sink's clock, not the system's (a null sink here runs 0.1 %
+    // fast): the onsets' own frames, against the line through them that the schedule gives.
+    std::vector<double> heard;
+    for (qint64 onset : onsets)
+        heard.push_back(double(onset) / kRate);
+    const Line grid = fitLine(expected, heard);
+    std::vector<double> offGrid;
+    for (size_t i = 0; i < onsets.size(); ++i)
+        offGrid.push_back(heard[i] - grid.at(expected[i]));
+    const Stats g = stats(offGrid);
     const Stats o = stats(offSchedule);
     const Stats st = stats(stampOff);
     const Stats sl = stats(sendLate);
     const Stats ts = stats(toSound);
     const double length = offSchedule.back();
-    std::printf("  onset off its schedule: mean %+.3f ms, max |%.3f| ms, stddev %.3f ms (goal: within %.2f ms)\n",
-                o.mean * ms, o.maxAbs * ms, o.stddev * ms, kBlockMs);
+    std::printf("  onset off the schedule on the sink's clock: max |%.3f| ms, stddev %.3f ms (goal: within %.2f ms); "
+                "sink clock %+.1f ppm\n",
+                g.maxAbs * ms, g.stddev * ms, kBlockMs, (grid.slope - 1.0) * 1e6);
+    std::printf("  onset off its schedule dated by the system clock: mean %+.3f ms, max |%.3f| ms, stddev %.3f ms\n",
+                o.mean * ms, o.maxAbs * ms, o.stddev * ms);
     std::printf("  total length, last onset - first, off the schedule: %+.3f ms (goal: within 1 ms)\n", length * ms);
     std::printf("  deadlines the notes were stamped with, off the schedule: max |%.4f| ms\n", st.maxAbs * ms);
     std::printf("  sent before its deadline: mean %.3f ms, least %.3f ms\n", -sl.mean * ms,
@@ -116,14 +129,14 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
     std::printf("  late messages %llu, messages shown %d\n", static_cast<unsigned long long>(synth.lateMessages()),
                 messages.count);
     std::fflush(stdout);
-    benchFigure("playback worst onset " + where, o.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
+    benchFigure("playback worst onset " + where, g.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
     benchFigure("playback length off schedule " + where, std::abs(length) * ms, "ms", Goal::AtMost, 1);
     benchFigure("playback CPU " + where, 100.0 * p.cpu / p.wall, "%core", Goal::AtMost, 1);
     // On the sound server a buffer grown after an under-run makes a message sent for now
     // (not handed over ahead) count as late: it sounds after what is queued. The notes'
     // onsets above say whether any of them was.
     const bool lateAllowed = where != "in memory";
-    return o.maxAbs * ms <= kBlockMs && std::abs(length * ms) <= 1.0 && (lateAllowed || synth.lateMessages() == 0);
+    return g.maxAbs * ms <= kBlockMs && std::abs(length * ms) <= 1.0 && (lateAllowed || synth.lateMessages() == 0);
 }
 
 // The synthesizer renders into memory at the real rate.

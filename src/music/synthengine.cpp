@@ -168,6 +168,7 @@ SynthEngine::SynthEngine(Options options)
     , m_depth(kDeepAhead, kShallowAfterLive)
 {
     m_link->engine = this;
+    m_stampAtRender = m_options.stampAtRender;
     silenceLibraries();
     m_period = m_options.periodFrames > 0 ? m_options.periodFrames : kDefaultPeriod;
     m_latency = m_options.latencyFrames > 0 ? m_options.latencyFrames
@@ -312,6 +313,7 @@ bool SynthEngine::startServerOutput()
         std::lock_guard lock(m_eventMutex);
         if (pulse->requestFrames() > 0)
             m_period = pulse->requestFrames();
+        m_stampAtRender = true;
     }
     m_pulse = std::move(pulse);
     m_driverName = QStringLiteral("pulseaudio");
@@ -396,7 +398,10 @@ int SynthEngine::sendAt(quint32 packed, double time)
             return MidiError::Ok;
         depth = m_depth.message(m_clock(), time);
         resume = wakeLocked();
-        m_bridge->queue(stampLocked(time));
+        if (m_stampAtRender)
+            m_unstamped.push_back({time, packed, Unstamped::Message});
+        else
+            m_bridge->queue(stampLocked(time));
     }
     if (depth)
         applyDepth();
@@ -436,13 +441,10 @@ void SynthEngine::silenceAt(double time)
         // and a fast beat leaves too little time to hand it over that far ahead.
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
-        const qint64 stamp = stampLocked(time);
-        for (int channel = 0; channel < 16; ++channel) {
-            m_bridge->setAllNotesOff(channel);
-            m_bridge->queue(stamp);
-            m_bridge->setAllSoundsOff(channel);
-            m_bridge->queue(stamp);
-        }
+        if (m_stampAtRender)
+            m_unstamped.push_back({time, 0, Unstamped::AllOff});
+        else
+            queueAllOffLocked(stampLocked(time), true);
     }
     if (resume)
         resumeOutput();
@@ -457,16 +459,47 @@ void SynthEngine::allNotesOff()
         const double now = m_clock();
         depth = m_depth.message(now, now);
         resume = wakeLocked();
-        const qint64 stamp = stampLocked(now);
-        for (int channel = 0; channel < 16; ++channel) {
-            m_bridge->setAllNotesOff(channel);
-            m_bridge->queue(stamp);
-        }
+        if (m_stampAtRender)
+            m_unstamped.push_back({now, 0, Unstamped::NotesOff});
+        else
+            queueAllOffLocked(stampLocked(now), false);
     }
     if (depth)
         applyDepth();
     if (resume)
         resumeOutput();
+}
+
+void SynthEngine::queueAllOffLocked(qint64 stamp, bool soundsOff)
+{
+    for (int channel = 0; channel < 16; ++channel) {
+        m_bridge->setAllNotesOff(channel);
+        m_bridge->queue(stamp);
+        if (soundsOff) {
+            m_bridge->setAllSoundsOff(channel);
+            m_bridge->queue(stamp);
+        }
+    }
+}
+
+// Audio thread, under m_eventMutex: stamps the messages due before `limit`. They keep the
+// order they were sent in; one meant earlier than the one before it waits for it, as the
+// sequencer would have it anyway.
+void SynthEngine::stampDueLocked(qint64 limit)
+{
+    while (!m_unstamped.empty()) {
+        const Unstamped& message = m_unstamped.front();
+        const qint64 stamp = stampLocked(message.time);
+        if (stamp >= limit)
+            break;
+        if (message.kind == Unstamped::Message) {
+            m_bridge->setMessage(message.packed);
+            m_bridge->queue(stamp);
+        } else {
+            queueAllOffLocked(stamp, message.kind == Unstamped::AllOff);
+        }
+        m_unstamped.pop_front();
+    }
 }
 
 // Under m_eventMutex, before stamping. True when the caller, once it has let go of the
@@ -540,6 +573,8 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     {
         std::lock_guard lock(m_eventMutex);
         m_sync.period(time, first, frames);
+        // Up to the first block after this period: whatever may start inside it is queued.
+        stampDueLocked(first + frames + kBlock);
         asleep = m_asleep;
         m_waves.takePending(first);
     }
@@ -599,7 +634,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     const bool sounding = m_waves.sounding() || fluid_synth_get_active_voice_count(m_synth) > 0
         || m_intro->playing();
     std::lock_guard lock(m_eventMutex);
-    const bool waiting = m_waves.hasPending() || m_bridge->waiting();
+    const bool waiting = m_waves.hasPending() || m_bridge->waiting() || !m_unstamped.empty();
     m_idle.rendered(m_position, sounding || waiting, peak);
     if (!waiting && m_idle.idle())
         m_asleep = true;

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +57,10 @@ public:
         bool alsaOnly = false;        // Device: no sound server, straight to ALSA
         QString alsaDevice;           // empty: ALSA's default device
         QStringList soundFonts;  // empty: standardSoundFonts()
+        // Each message is stamped with its frame when the audio thread comes near it, from
+        // the clock estimate of that moment, not when it is sent. Always so on the sound
+        // server, whose estimate is still settling when a message handed over early wakes it.
+        bool stampAtRender = false;
         // Monotonic seconds of the sending threads. Default: std::chrono::steady_clock, as
         // SystemClock; Offline: the rendered frames divided by the rate.
         std::function<double()> clock;
@@ -142,6 +147,8 @@ private:
     bool dispatch(qint64 frame);
     qint64 nextOnsetBefore(qint64 limit) const;
     qint64 stampLocked(double time);
+    void queueAllOffLocked(qint64 stamp, bool soundsOff);
+    void stampDueLocked(qint64 limit);
     void applyDepth();
     void loadSoundFont();
     void memorySinkLoop();
@@ -183,6 +190,15 @@ private:
     bool m_asleep = false;          // nothing to render until the next message
     BufferDepth m_depth;
     std::atomic<bool> m_deepWanted{false};
+    // Messages sent and not stamped yet, in the order sent (stampAtRender).
+    struct Unstamped {
+        enum Kind : quint8 { Message, AllOff, NotesOff };
+        double time;
+        quint32 packed;
+        Kind kind;
+    };
+    bool m_stampAtRender = false;
+    std::deque<Unstamped> m_unstamped;
 
     std::atomic<qint64> m_rendered{0};
 

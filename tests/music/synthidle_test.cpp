@@ -96,17 +96,19 @@ TEST(AudioClockSync, AnchorMapsTheNextFrameToTheRestartAndTheNextReportStartsOve
 // Offline engine on a clock of its own, rendered in whole periods.
 struct Rig {
     double now = 1000.0;
+    double start = 1000.0;   // clock time of frame 0: moving it moves when frames are heard
     SynthEngine engine;
     std::vector<float> out;
 
-    static SynthEngine::Options options(double* clock)
+    static SynthEngine::Options options(double* clock, bool stampAtRender)
     {
         SynthEngine::Options o;
         o.mode = SynthEngine::Mode::Offline;
         o.clock = [clock] { return *clock; };
+        o.stampAtRender = stampAtRender;
         return o;
     }
-    Rig() : engine(options(&now)) {}
+    explicit Rig(bool stampAtRender = false) : engine(options(&now, stampAtRender)) {}
 
     void seconds(double s)
     {
@@ -114,7 +116,7 @@ struct Rig {
         std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
         const qint64 target = engine.renderedFrames() + qint64(s * engine.sampleRate());
         while (engine.renderedFrames() < target) {
-            now = 1000.0 + double(engine.renderedFrames()) / engine.sampleRate();
+            now = start + double(engine.renderedFrames()) / engine.sampleRate();
             engine.renderFrames(n, left.data(), right.data());
             for (int i = 0; i < n; ++i)
                 out.push_back(0.5f * (left[size_t(i)] + right[size_t(i)]));
@@ -167,6 +169,64 @@ TEST(SynthIdle, StopsRenderingAfterTheTailAndANewNoteSoundsOnTime)
     EXPECT_GE(double(onset) - expected, -1.0);
     EXPECT_LT(double(onset) - expected, 64.0 + 48.0);
     EXPECT_EQ(rig.engine.lateMessages(), 0u);
+}
+
+// The first frame at or after `from` where the output reaches a fraction of its peak.
+size_t onsetFrom(const std::vector<float>& x, size_t from)
+{
+    const float top = peak(x, from, from + 4000);
+    if (top < 0.01f)
+        return x.size();
+    size_t i = from;
+    while (std::abs(x[i]) < 0.05f * top)
+        ++i;
+    return i;
+}
+
+class SynthStamping : public ::testing::TestWithParam<bool> {};
+
+// Handed over long before its moment, past the hang after which an idle engine stops, a
+// stroke still sounds, and at its moment, however it is stamped.
+TEST_P(SynthStamping, AStrokeHandedOverSecondsAheadSoundsAtItsMoment)
+{
+    Rig rig(GetParam());
+    if (!rig.engine.hasSoundFont())
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    rig.seconds(2.0);
+    ASSERT_TRUE(rig.engine.isIdle());
+    const double due = rig.now + 3.0;
+    const size_t sent = rig.out.size();
+    rig.engine.sendAt(packShortMessage(0x99, 76, 120), due);
+    rig.engine.sendAt(packShortMessage(0x99, 76, 0), due + 0.05);
+    rig.seconds(3.5);
+    const double expected = (due - rig.start) * rig.engine.sampleRate() + rig.engine.latencyFrames();
+    EXPECT_LT(peak(rig.out, sent, size_t(expected) - 64), 1e-4f);
+    const size_t onset = onsetFrom(rig.out, size_t(expected) - 64);
+    EXPECT_GE(double(onset) - expected, -1.0);
+    EXPECT_LT(double(onset) - expected, 64.0 + 48.0);
+    EXPECT_EQ(rig.engine.lateMessages(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhenSentAndWhenRendered, SynthStamping, ::testing::Bool());
+
+// The stream restarts between hand-over and moment, its frames now heard 200 ms earlier
+// than before: the stroke follows what the clock estimate says when it is rendered.
+TEST(SynthStampAtRender, TheStrokeFollowsTheEstimateOfThatMoment)
+{
+    Rig rig(true);
+    if (!rig.engine.hasSoundFont())
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    rig.seconds(0.5);
+    const double due = rig.now + 0.4;
+    rig.engine.sendAt(packShortMessage(0x99, 76, 120), due);
+    rig.engine.sendAt(packShortMessage(0x99, 76, 0), due + 0.05);
+    rig.seconds(0.1);
+    rig.start -= 0.2;
+    rig.seconds(0.6);
+    const double expected = (due - rig.start) * rig.engine.sampleRate() + rig.engine.latencyFrames();
+    const size_t onset = onsetFrom(rig.out, size_t(expected) - 64);
+    EXPECT_GE(double(onset) - expected, -1.0);
+    EXPECT_LT(double(onset) - expected, 64.0 + 48.0);
 }
 
 TEST(SynthIdle, HeldNoteAndIntroKeepItAwake)
