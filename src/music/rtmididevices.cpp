@@ -164,6 +164,8 @@ public:
         }
         return result;
     }
+    // A port sends at once: a timed message handed over early would sound early.
+    double handOverLead() const override { return 0.0; }
     int close() override
     {
         if (!m_out)
