@@ -151,7 +151,6 @@ int run(const Options& o)
         frame.push_back(double(onsets[i]));
     }
     const Line grid = fitLine(index, frame);
-    const double b = grid.slope;
     for (size_t i = 0; i < onsets.size(); ++i) {
         offGrid.push_back(double(onsets[i] - onsets[0]) / kRate - double(i) * interval);
         offFit.push_back((double(onsets[i]) - grid.at(double(i))) / kRate);
@@ -168,7 +167,7 @@ int run(const Options& o)
     std::printf("  off the nominal grid from the first tick: worst %.3f ms, drift after %zu ticks %+.3f ms\n",
                 g.maxAbs * ms, onsets.size(), offGrid.back() * ms);
     std::printf("  off the best-fit grid: worst %.3f ms (sink clock %+.1f ppm from the nominal interval)\n",
-                f.maxAbs * ms, (b / (interval * kRate) - 1.0) * 1e6);
+                f.maxAbs * ms, (grid.slope / (interval * kRate) - 1.0) * 1e6);
     // The beat as heard against the program's clock: each tick's moment in the recording
     // (dated by the recorder's own latency reports) less the deadline it was stamped
     // with. A line through those delays gives the drift over the run.

@@ -398,10 +398,7 @@ int SynthEngine::sendAt(quint32 packed, double time)
             return MidiError::Ok;
         depth = m_depth.message(m_clock(), time);
         resume = wakeLocked();
-        if (m_stampAtRender)
-            m_unstamped.push_back({time, packed, Unstamped::Message});
-        else
-            m_bridge->queue(stampLocked(time));
+        handOverLocked({time, packed, Unstamped::Message});
     }
     if (depth)
         applyDepth();
@@ -423,7 +420,6 @@ void SynthEngine::applyDepth()
         std::lock_guard lock(m_eventMutex);
         deep = m_depth.deep();
     }
-    m_deepWanted = deep;
     if (m_pulse)
         m_pulse->setDeep(deep ? int(std::lround(kDeepBuffer * m_rate)) : 0);
 }
@@ -441,10 +437,7 @@ void SynthEngine::silenceAt(double time)
         // and a fast beat leaves too little time to hand it over that far ahead.
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
-        if (m_stampAtRender)
-            m_unstamped.push_back({time, 0, Unstamped::AllOff});
-        else
-            queueAllOffLocked(stampLocked(time), true);
+        handOverLocked({time, 0, Unstamped::AllOff});
     }
     if (resume)
         resumeOutput();
@@ -459,10 +452,7 @@ void SynthEngine::allNotesOff()
         const double now = m_clock();
         depth = m_depth.message(now, now);
         resume = wakeLocked();
-        if (m_stampAtRender)
-            m_unstamped.push_back({now, 0, Unstamped::NotesOff});
-        else
-            queueAllOffLocked(stampLocked(now), false);
+        handOverLocked({now, 0, Unstamped::NotesOff});
     }
     if (depth)
         applyDepth();
@@ -470,12 +460,26 @@ void SynthEngine::allNotesOff()
         resumeOutput();
 }
 
-void SynthEngine::queueAllOffLocked(qint64 stamp, bool soundsOff)
+// Under m_eventMutex: stamped now, or when the audio thread comes near it.
+void SynthEngine::handOverLocked(const Unstamped& message)
 {
+    if (m_stampAtRender)
+        m_unstamped.push_back(message);
+    else
+        queueLocked(message, stampLocked(message.time));
+}
+
+void SynthEngine::queueLocked(const Unstamped& message, qint64 stamp)
+{
+    if (message.kind == Unstamped::Message) {
+        m_bridge->setMessage(message.packed);
+        m_bridge->queue(stamp);
+        return;
+    }
     for (int channel = 0; channel < 16; ++channel) {
         m_bridge->setAllNotesOff(channel);
         m_bridge->queue(stamp);
-        if (soundsOff) {
+        if (message.kind == Unstamped::AllOff) {
             m_bridge->setAllSoundsOff(channel);
             m_bridge->queue(stamp);
         }
@@ -492,12 +496,7 @@ void SynthEngine::stampDueLocked(qint64 limit)
         const qint64 stamp = stampLocked(message.time);
         if (stamp >= limit)
             break;
-        if (message.kind == Unstamped::Message) {
-            m_bridge->setMessage(message.packed);
-            m_bridge->queue(stamp);
-        } else {
-            queueAllOffLocked(stamp, message.kind == Unstamped::AllOff);
-        }
+        queueLocked(message, stamp);
         m_unstamped.pop_front();
     }
 }

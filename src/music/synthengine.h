@@ -108,8 +108,6 @@ public:
     // How long before its moment a timed message should be sent: longer on the sound
     // server, whose stream keeps a deep buffer while every message comes that early.
     double handOverLead() const;
-    // The stream's buffer is deep now.
-    bool deepBuffer() const { return m_deepWanted.load(); }
     // All notes off and sound off on every channel, stamped like a message.
     void silence();
     void silenceAt(double time);
@@ -147,7 +145,15 @@ private:
     bool dispatch(qint64 frame);
     qint64 nextOnsetBefore(qint64 limit) const;
     qint64 stampLocked(double time);
-    void queueAllOffLocked(qint64 stamp, bool soundsOff);
+    // A message, or all notes (and sounds) off on every channel, for `time`.
+    struct Unstamped {
+        enum Kind : quint8 { Message, AllOff, NotesOff };
+        double time;
+        quint32 packed;
+        Kind kind;
+    };
+    void handOverLocked(const Unstamped& message);
+    void queueLocked(const Unstamped& message, qint64 stamp);
     void stampDueLocked(qint64 limit);
     void applyDepth();
     void loadSoundFont();
@@ -189,16 +195,8 @@ private:
     IdleDetector m_idle;
     bool m_asleep = false;          // nothing to render until the next message
     BufferDepth m_depth;
-    std::atomic<bool> m_deepWanted{false};
-    // Messages sent and not stamped yet, in the order sent (stampAtRender).
-    struct Unstamped {
-        enum Kind : quint8 { Message, AllOff, NotesOff };
-        double time;
-        quint32 packed;
-        Kind kind;
-    };
     bool m_stampAtRender = false;
-    std::deque<Unstamped> m_unstamped;
+    std::deque<Unstamped> m_unstamped;   // sent, not stamped yet, in the order sent
 
     std::atomic<qint64> m_rendered{0};
 
