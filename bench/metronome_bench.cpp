@@ -136,7 +136,9 @@ bool run(const Scenario& sc, const Options& options)
     std::fflush(stdout);
     benchFigure("metronome " + sc.name + " worst off grid", g.maxAbs * ms, "ms", Goal::AtMost, 1.33);
     benchFigure("metronome " + sc.name + " drift", std::abs(offGrid.back()) * ms, "ms", Goal::AtMost, 1);
-    benchFigure("metronome " + sc.name + " CPU", 100.0 * cpu / wall, "%core", Goal::AtMost, 1);
+    // The memory sink's thread renders every period, where the sound server's stream sleeps
+    // between requests: the CPU goal is judged by metronome_server_bench.
+    benchFigure("metronome " + sc.name + " CPU with the memory sink", 100.0 * cpu / wall, "%core");
     benchFigure("metronome " + sc.name + " late messages", double(synth.lateMessages()), "msgs", Goal::AtMost, 0);
     return onsets.size() == sound.sent.size() && synth.lateMessages() == 0;
 }

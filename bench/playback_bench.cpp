@@ -131,7 +131,12 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
     std::fflush(stdout);
     benchFigure("playback worst onset " + where, g.maxAbs * ms, "ms", Goal::AtMost, kBlockMs);
     benchFigure("playback length off schedule " + where, std::abs(length) * ms, "ms", Goal::AtMost, 1);
-    benchFigure("playback CPU " + where, 100.0 * p.cpu / p.wall, "%core", Goal::AtMost, 1);
+    // In memory the sink's own thread renders every period: only the sound server's figure
+    // is the program's.
+    if (where == "in memory")
+        benchFigure("playback CPU with the memory sink", 100.0 * p.cpu / p.wall, "%core");
+    else
+        benchFigure("playback CPU " + where, 100.0 * p.cpu / p.wall, "%core", Goal::AtMost, 1);
     // On the sound server a buffer grown after an under-run makes a message sent for now
     // (not handed over ahead) count as late: it sounds after what is queued. The notes'
     // onsets above say whether any of them was.

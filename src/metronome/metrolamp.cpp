@@ -35,39 +35,59 @@ QSize MetroLamp::minimumSizeHint() const
 
 void MetroLamp::paintEvent(QPaintEvent*)
 {
+    QPainter(this).drawPixmap(0, 0, face(palette().color(QPalette::Window)));
+}
+
+QPixmap MetroLamp::face(const QColor& colour)
+{
     const qreal scale = devicePixelRatioF();
-    if (m_backdrop.isNull() && parentWidget()) {
-        m_backdrop = QPixmap(size() * scale);
-        m_backdrop.setDevicePixelRatio(scale);
-        m_backdrop.fill(parentWidget()->palette().color(parentWidget()->backgroundRole()));
-        parentWidget()->render(&m_backdrop, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    if (!m_faces.empty() && m_faces.front().second.devicePixelRatio() != scale)
+        m_faces.clear();
+    for (const auto& [rgba, pixmap] : m_faces)
+        if (rgba == colour.rgba())
+            return pixmap;
+    QPixmap pixmap(size() * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    if (QWidget* parent = parentWidget()) {
+        pixmap.fill(parent->palette().color(parent->backgroundRole()));
+        parent->render(&pixmap, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
     }
-    QPainter painter(this);
-    if (!m_backdrop.isNull())
-        painter.drawPixmap(0, 0, m_backdrop);
+    QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kRim, 1.2));
-    painter.setBrush(palette().color(QPalette::Window));
+    painter.setBrush(colour);
     painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    painter.end();
+    // A lamp shows a few colours; a panel whose colours keep changing starts over.
+    if (m_faces.size() >= 4)
+        m_faces.clear();
+    m_faces.emplace_back(colour.rgba(), pixmap);
+    return pixmap;
+}
+
+void MetroLamp::dropFaces()
+{
+    m_faces.clear();
 }
 
 void MetroLamp::moveEvent(QMoveEvent* event)
 {
-    m_backdrop = QPixmap();
+    dropFaces();
     QLabel::moveEvent(event);
 }
 
 void MetroLamp::resizeEvent(QResizeEvent* event)
 {
-    m_backdrop = QPixmap();
+    dropFaces();
     QLabel::resizeEvent(event);
 }
 
 void MetroLamp::changeEvent(QEvent* event)
 {
-    // The lamp's own colour is painted over the backdrop; the rest changes what lies under it.
+    // The lamp's own colour picks its face; the rest changes what lies under it.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange
         || event->type() == QEvent::ParentChange)
-        m_backdrop = QPixmap();
+        dropFaces();
     QLabel::changeEvent(event);
 }

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <vector>
+
 // A beat lamp: a disc in the palette's Window colour (set by setBackgroundColour) with a
 // thin dark rim, so that an unlit grey lamp still shows on a grey window.
 class MetroLamp : public QLabel {
@@ -20,7 +22,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // What the parent paints under the lamp. Painting it from here keeps a lamp's change
-    // of colour to the lamp: with a see-through lamp every beat repainted the panel.
-    QPixmap m_backdrop;
+    void dropFaces();
+    QPixmap face(const QColor& colour);
+
+    // What the parent paints under the lamp, with the disc over it, one per colour shown
+    // (a lamp shows two or three). Painting it from here keeps a lamp's change of colour
+    // to the lamp: with a see-through lamp every beat repainted the panel.
+    std::vector<std::pair<QRgb, QPixmap>> m_faces;
 };

@@ -678,13 +678,24 @@ TEST_F(PanelFixture, ALampLightingRepaintsTheLampAlone)
     ASSERT_NE(box, nullptr);
     const QImage before = panel.beatLamp(1)->grab().toImage();
     PaintCounter counter;
+    std::pair<int, QColor> lit{-1, kGrey};
+    QColor litCentre;
     // When the metronome ticks for a few beats (the start and stop buttons change colour
     // outside this stretch)
     virtualClock.at(0.5, [&] { box->installEventFilter(&counter); });
+    virtualClock.at(2.5, [&] {
+        lit = litLamp();
+        if (lit.first >= 0) {
+            QLabel* lamp = panel.beatLamp(lit.first);
+            litCentre = lamp->grab().toImage().pixelColor(lamp->width() / 2, lamp->height() / 2);
+        }
+    });
     virtualClock.at(3.2, [&] { box->removeEventFilter(&counter); });
     runUntil(3.5);
     // Then the lamps changed colour without the panel being painted again beneath them
     EXPECT_EQ(counter.paints, 0);
-    // and an unlit lamp looks as it did
+    // and a lit lamp shows its colour, an unlit one looks as it did
+    ASSERT_GE(lit.first, 0);
+    EXPECT_EQ(litCentre, lit.second);
     EXPECT_EQ(panel.beatLamp(1)->grab().toImage(), before);
 }
