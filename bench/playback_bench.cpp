@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -104,6 +105,13 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
         offGrid.push_back(heard[i] - grid.at(expected[i]));
     const Stats g = stats(offGrid);
     const Stats o = stats(offSchedule);
+    // Every note, for a look at where the misses fall (after a pause, while the estimate locks on).
+    if (std::getenv("PENTARO_BENCH_ONSETS"))
+        for (size_t i = 0; i < onsets.size(); ++i)
+            std::printf("  note %zu at %.3f s, %.3f s after the one before: %+.3f ms off the line, %+.3f ms by the "
+                        "system clock\n",
+                        i, expected[i] - expected[0], i ? expected[i] - expected[i - 1] : 0.0, offGrid[i] * ms,
+                        (offSchedule[i] - o.mean) * ms);
     const Stats st = stats(stampOff);
     const Stats sl = stats(sendLate);
     const Stats ts = stats(toSound);
