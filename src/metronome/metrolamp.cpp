@@ -48,10 +48,11 @@ QPixmap MetroLamp::face(const QColor& colour)
             return pixmap;
     QPixmap pixmap(size() * scale);
     pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
     if (QWidget* parent = parentWidget()) {
         pixmap.fill(parent->palette().color(parent->backgroundRole()));
         parent->render(&pixmap, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    } else {
+        pixmap.fill(Qt::transparent);
     }
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
