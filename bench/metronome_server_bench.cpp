@@ -105,16 +105,12 @@ int run(const Options& o)
     // A least-squares line through the samples: each is a request or so off.
     double renderRate = kRate;
     if (asked.size() > 60) {
-        const std::vector<std::pair<double, double>> run(asked.begin() + 30, asked.end() - 5);
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (const auto& [t, f] : run) {
-            sx += t - run.front().first;
-            sy += f;
-            sxx += (t - run.front().first) * (t - run.front().first);
-            sxy += (t - run.front().first) * f;
+        std::vector<double> when, frames;
+        for (auto it = asked.begin() + 30; it != asked.end() - 5; ++it) {
+            when.push_back(it->first);
+            frames.push_back(it->second);
         }
-        const double n = double(run.size());
-        renderRate = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        renderRate = fitLine(when, frames).slope;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     recorder.finish();

@@ -67,20 +67,15 @@ QPixmap MetroLamp::face(const QColor& colour)
     return pixmap;
 }
 
-void MetroLamp::dropFaces()
-{
-    m_faces.clear();
-}
-
 void MetroLamp::moveEvent(QMoveEvent* event)
 {
-    dropFaces();
+    m_faces.clear();
     QLabel::moveEvent(event);
 }
 
 void MetroLamp::resizeEvent(QResizeEvent* event)
 {
-    dropFaces();
+    m_faces.clear();
     QLabel::resizeEvent(event);
 }
 
@@ -89,6 +84,6 @@ void MetroLamp::changeEvent(QEvent* event)
     // The lamp's own colour picks its face; the rest changes what lies under it.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::EnabledChange
         || event->type() == QEvent::ParentChange)
-        dropFaces();
+        m_faces.clear();
     QLabel::changeEvent(event);
 }

@@ -22,7 +22,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void dropFaces();
     QPixmap face(const QColor& colour);
 
     // What the parent paints under the lamp, with the disc over it, one per colour shown
