@@ -23,6 +23,11 @@ public:
         return changed;
     }
     bool deep() const { return m_deep; }
+    // The output fell silent and stopped. What was played before no longer keeps the
+    // stream shallow: a sequence that wakes it has the deep buffer from its first message.
+    // (A stream woken shallow and deepened seconds later bends the first beats: the
+    // server's reports for a freshly woken shallow stream drift for a few seconds.)
+    void stopped() { m_lastLive = -1e300; }
 
 private:
     double m_ahead;

@@ -530,6 +530,7 @@ void SynthEngine::serverStopped()
 {
     std::lock_guard lock(m_eventMutex);
     m_asleep = true;
+    m_depth.stopped();
 }
 
 // ---- rendering ----
@@ -635,8 +636,10 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     std::lock_guard lock(m_eventMutex);
     const bool waiting = m_waves.hasPending() || m_bridge->waiting() || !m_unstamped.empty();
     m_idle.rendered(m_position, sounding || waiting, peak);
-    if (!waiting && m_idle.idle())
+    if (!waiting && m_idle.idle()) {
         m_asleep = true;
+        m_depth.stopped();
+    }
     return !m_asleep;
 }
 

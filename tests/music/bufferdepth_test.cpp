@@ -6,11 +6,13 @@
 
 namespace {
 
-// A message: sent at `now`, meant for `time`; the depth expected after it.
+// A message: sent at `now`, meant for `time`; the depth expected after it. `stopped`: the
+// output fell silent and stopped before it.
 struct Step {
     double now;
     double time;
     bool deep;
+    bool stopped = false;
 };
 
 struct DepthCase {
@@ -28,6 +30,8 @@ TEST_P(DepthTable, DeepOnlyWhileEveryMessageComesAhead)
     bool before = false;
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step& s = c.steps[i];
+        if (s.stopped)
+            depth.stopped();
         EXPECT_EQ(depth.message(s.now, s.time), s.deep != before) << c.story << ", message " << i;
         EXPECT_EQ(depth.deep(), s.deep) << c.story << ", message " << i;
         before = s.deep;
@@ -44,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {15.2, 15.3, true}}},
         DepthCase{"keys only", {{1, 1, false}, {2, 2.01, false}}},
         DepthCase{"a late sender's message, meant for a moment already past", {{10, 10.1, true}, {10.5, 10.45, false}}},
-        DepthCase{"ticks after a key long ago", {{1, 1, false}, {7, 7.1, true}}}),
+        DepthCase{"ticks after a key long ago", {{1, 1, false}, {7, 7.1, true}}},
+        DepthCase{"ticks that wake the stopped output two seconds after a key", {{1, 1, false}, {3, 3.1, true, true}}},
+        DepthCase{"a key that wakes the stopped output, and ticks right after it",
+                  {{1, 1.1, true}, {3, 3, false, true}, {3.5, 3.6, false}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }
