@@ -31,6 +31,10 @@ constexpr std::chrono::milliseconds kSettling{2500};
 // A grown buffer shrinks a step after this long without an under-run: every step costs a
 // key its share of latency.
 constexpr std::chrono::seconds kCalm{30};
+// Of a deep buffer, the server gives the sink (buffer - 2 requests) / 2 and the stream the
+// rest. Requests of nearly half the buffer mean fewer wake-ups; the sink keeps this much,
+// as one left none falls back on its longest latency and dates the frames coarsely.
+constexpr double kDeepSinkShare = 0.004;
 }
 
 PulseOutput::PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped)
@@ -197,7 +201,7 @@ pa_buffer_attr PulseOutput::attributes(int step) const
     int request = std::max(1, int(m_targetRequest * double(buffer) / m_targetFrames));
     if (m_deepFrames > buffer) {
         buffer = m_deepFrames;
-        request = m_deepFrames / 3;
+        request = std::max(m_deepFrames / 3, m_deepFrames / 2 - int(kDeepSinkShare * m_rate));
     }
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);

@@ -41,7 +41,7 @@ public:
     bool timedOut() const { return m_timedOut; }
     // Any thread but the stream's: uncorks, or reconnects after the server went away.
     void resume();
-    // Any thread but the stream's: a buffer of `frames` (requests a third of it) instead
+    // Any thread but the stream's: a buffer of `frames` (requests of nearly half of it) instead
     // of the small one, or back; frames <= 0 goes back. The server's queue drains to a
     // smaller size by playing, so nothing already written is lost.
     void setDeep(int frames);
