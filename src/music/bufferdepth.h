@@ -11,9 +11,13 @@ public:
     // long after the last message that was not the stream stays shallow.
     BufferDepth(double ahead, double quiet) : m_ahead(ahead), m_quiet(quiet) {}
 
-    // A message for `time`, sent at `now`. True when the depth changes with it.
-    bool message(double now, double time)
+    // A message for `time`, sent at `now`. True when the depth changes with it. Only what
+    // starts a sound counts: a program or controller change sent as it happens (an
+    // instrument chosen, the effects set) waits for the deep buffer unheard.
+    bool message(double now, double time, bool startsSound = true)
     {
+        if (!startsSound)
+            return false;
         const bool handedOver = time - now >= m_ahead;
         if (!handedOver)
             m_lastLive = now;

@@ -396,7 +396,8 @@ int SynthEngine::sendAt(quint32 packed, double time)
         std::lock_guard lock(m_eventMutex);
         if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
-        depth = m_depth.message(m_clock(), time);
+        const bool noteOn = (packed & 0xF0) == 0x90 && ((packed >> 16) & 0x7F) > 0;
+        depth = m_depth.message(m_clock(), time, noteOn);
         resume = wakeLocked();
         handOverLocked({time, packed, Unstamped::Message});
     }
@@ -446,16 +447,12 @@ void SynthEngine::silenceAt(double time)
 void SynthEngine::allNotesOff()
 {
     bool resume = false;
-    bool depth = false;
     {
+        // Starts no sound: the buffer's depth stays as it is.
         std::lock_guard lock(m_eventMutex);
-        const double now = m_clock();
-        depth = m_depth.message(now, now);
         resume = wakeLocked();
-        handOverLocked({now, 0, Unstamped::NotesOff});
+        handOverLocked({m_clock(), 0, Unstamped::NotesOff});
     }
-    if (depth)
-        applyDepth();
     if (resume)
         resumeOutput();
 }

@@ -7,12 +7,14 @@
 namespace {
 
 // A message: sent at `now`, meant for `time`; the depth expected after it. `stopped`: the
-// output fell silent and stopped before it.
+// output fell silent and stopped before it. `startsSound`: a note, not a program or
+// controller change.
 struct Step {
     double now;
     double time;
     bool deep;
     bool stopped = false;
+    bool startsSound = true;
 };
 
 struct DepthCase {
@@ -32,7 +34,7 @@ TEST_P(DepthTable, DeepOnlyWhileEveryMessageComesAhead)
         const Step& s = c.steps[i];
         if (s.stopped)
             depth.stopped();
-        EXPECT_EQ(depth.message(s.now, s.time), s.deep != before) << c.story << ", message " << i;
+        EXPECT_EQ(depth.message(s.now, s.time, s.startsSound), s.deep != before) << c.story << ", message " << i;
         EXPECT_EQ(depth.deep(), s.deep) << c.story << ", message " << i;
         before = s.deep;
     }
@@ -51,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         DepthCase{"ticks after a key long ago", {{1, 1, false}, {7, 7.1, true}}},
         DepthCase{"ticks that wake the stopped output two seconds after a key", {{1, 1, false}, {3, 3.1, true, true}}},
         DepthCase{"a key that wakes the stopped output, and ticks right after it",
-                  {{1, 1.1, true}, {3, 3, false, true}, {3.5, 3.6, false}}}),
+                  {{1, 1.1, true}, {3, 3, false, true}, {3.5, 3.6, false}}},
+        DepthCase{"an instrument and the effects chosen just before the ticks",
+                  {{9.9, 9.9, false, false, false}, {9.9, 9.9, false, false, false}, {10, 10.1, true}}},
+        DepthCase{"a controller change among the ticks",
+                  {{10, 10.1, true}, {10.2, 10.2, true, false, false}, {10.4, 10.5, true}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }
