@@ -1,14 +1,14 @@
 #pragma once
 
 // Whether the sound server's stream may keep a deep buffer. A deep buffer costs a
-// fraction of the wake-ups of a shallow one, but a message must then come well ahead of
-// its moment: so the stream deepens only while every message does (a metronome's ticks,
-// a melody, handed over a lead ahead), and turns shallow again at the first that does not
-// (a key pressed), for a while. That one message waits for what the deep buffer holds.
+// fraction of the wake-ups of a shallow one, but a note must then come well ahead of its
+// moment: so the stream deepens only while every note does (a metronome's ticks, a
+// melody, handed over a lead ahead), and turns shallow again at the first that does not
+// (a key pressed), for a while. That one note waits for what the deep buffer holds.
 class BufferDepth {
 public:
-    // ahead: how far ahead a message must be meant to count as handed over; quiet: how
-    // long after the last message that was not the stream stays shallow.
+    // ahead: how far ahead a note must be meant to count as handed over; quiet: how long
+    // after the last note that was not the stream stays shallow.
     BufferDepth(double ahead, double quiet) : m_ahead(ahead), m_quiet(quiet) {}
 
     // A message for `time`, sent at `now`. True when the depth changes with it. Only what
