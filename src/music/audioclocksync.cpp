@@ -5,8 +5,11 @@
 #include <numbers>
 
 namespace {
-// A report this far from the prediction means the stream stalled or restarted.
+// A report this far from the prediction means the stream stalled or restarted, when the
+// next one agrees with it this closely; a lone one is the report's own glitch (a busy
+// server now and then answers with a position tens of milliseconds off).
 constexpr double kRestartError = 0.05;
+constexpr double kJumpAgreement = 0.005;
 // A learnt rate further than this from the nominal one is not the card's clock.
 constexpr double kMaxRateError = 0.001;
 constexpr double kMatureSeconds = 10;
@@ -39,6 +42,7 @@ void AudioClockSync::restart(double time, qint64 firstFrame, int frames)
     m_valid = true;
     m_anchored = false;
     m_locking = 0;
+    m_farError.reset();
 }
 
 void AudioClockSync::anchor(double time, qint64 frame)
@@ -60,19 +64,25 @@ void AudioClockSync::period(double time, qint64 firstFrame, int frames)
     if (frames <= 0)
         return;
     if (std::isnan(time)) {
-        if (!m_valid || firstFrame != m_f1)
-            return;
-        m_t0 = m_t1;
-        m_f0 = firstFrame;
-        m_t1 += frames * m_secondsPerFrame;
-        m_f1 = firstFrame + frames;
+        if (m_valid && firstFrame == m_f1)
+            carryOn(firstFrame, frames);
         return;
     }
     double error = time - m_t1;
-    if (!m_valid || m_anchored || firstFrame != m_f1 || std::abs(error) > kRestartError) {
+    if (!m_valid || m_anchored || firstFrame != m_f1) {
         restart(time, firstFrame, frames);
         return;
     }
+    if (std::abs(error) > kRestartError) {
+        if (m_farError && std::abs(error - *m_farError) <= kJumpAgreement) {
+            restart(time, firstFrame, frames);
+        } else {
+            m_farError = error;
+            carryOn(firstFrame, frames);
+        }
+        return;
+    }
+    m_farError.reset();
     if (m_tuning.maxError > 0)
         error = std::clamp(error, -m_tuning.maxError, m_tuning.maxError);
     const double seconds = frames * m_secondsPerFrame;
@@ -85,6 +95,14 @@ void AudioClockSync::period(double time, qint64 firstFrame, int frames)
     m_f1 = firstFrame + frames;
     m_secondsPerFrame += c * error / frames;
     m_locking += seconds;
+}
+
+void AudioClockSync::carryOn(qint64 firstFrame, int frames)
+{
+    m_t0 = m_t1;
+    m_f0 = firstFrame;
+    m_t1 += frames * m_secondsPerFrame;
+    m_f1 = firstFrame + frames;
 }
 
 double AudioClockSync::frameAt(double time) const

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 // Maps the monotonic time of the sending threads to the synthesizer's frame position.
 // The audio thread reports the time at which each period starts (rendering, or being
 // heard); a second-order delay-locked loop smooths the scheduling jitter of those
@@ -39,6 +41,8 @@ public:
 
 private:
     void restart(double time, qint64 firstFrame, int frames);
+    // No report this period: the prediction goes on.
+    void carryOn(qint64 firstFrame, int frames);
     double bandwidth() const;
 
     double m_nominalRate;
@@ -52,4 +56,5 @@ private:
     double m_secondsPerFrame;
     double m_learntSecondsPerFrame = 0;   // kept from a long run, for the next restart
     double m_locking = 0;   // seconds reported since the last restart
+    std::optional<double> m_farError;   // the last report's, when it was far off and alone
 };

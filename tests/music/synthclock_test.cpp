@@ -55,9 +55,25 @@ TEST(AudioClockSync, RestartsAfterAStall)
     AudioClockSync sync(kRate);
     for (int i = 0; i < 100; ++i)
         sync.period(10.0 + i * kPeriod / kRate, qint64(i) * kPeriod, kPeriod);
+    // Every report after a stall is as far off: the second confirms the first.
+    const double second = 20.0 + kPeriod / kRate;
     sync.period(20.0, 100 * kPeriod, kPeriod);
-    EXPECT_NEAR(sync.frameAt(20.001), 100 * kPeriod + 48.0, 1e-6);
-    EXPECT_NEAR(sync.timeAt(100 * kPeriod + 48.0), 20.001, 1e-9);
+    sync.period(second, 101 * kPeriod, kPeriod);
+    EXPECT_NEAR(sync.frameAt(second + 0.001), 101 * kPeriod + 48.0, 1e-6);
+    EXPECT_NEAR(sync.timeAt(101 * kPeriod + 48.0), second + 0.001, 1e-9);
+}
+
+TEST(AudioClockSync, ALoneReportFarOffMovesNothing)
+{
+    AudioClockSync sync(kRate);
+    const auto onLine = [](int i) { return 10.0 + i * kPeriod / kRate; };
+    for (int i = 0; i < 100; ++i)
+        sync.period(onLine(i), qint64(i) * kPeriod, kPeriod);
+    // One report 55 ms off, then the line again: a note stamped meanwhile keeps its frame.
+    sync.period(onLine(100) + 0.055, 100 * kPeriod, kPeriod);
+    EXPECT_NEAR(sync.frameAt(onLine(100) + 0.001), 100 * kPeriod + 48.0, 1e-6);
+    sync.period(onLine(101), 101 * kPeriod, kPeriod);
+    EXPECT_NEAR(sync.frameAt(onLine(101) + 0.001), 101 * kPeriod + 48.0, 1e-6);
 }
 
 }
