@@ -20,6 +20,8 @@ public:
 
     // Prepares the event of a packed short message; false for none the synthesizer takes.
     bool setMessage(quint32 packed);
+    // Whether the prepared event starts a note.
+    bool preparedOnset() const { return m_preparedOnset; }
     void setAllNotesOff(int channel);
     void setAllSoundsOff(int channel);
     // Queues the prepared event for `stamp`, never before the last one queued: the order

@@ -396,8 +396,7 @@ int SynthEngine::sendAt(quint32 packed, double time)
         std::lock_guard lock(m_eventMutex);
         if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
-        const bool noteOn = (packed & 0xF0) == 0x90 && ((packed >> 16) & 0x7F) > 0;
-        depth = m_depth.message(m_clock(), time, noteOn);
+        depth = m_depth.message(m_clock(), time, m_bridge->preparedOnset());
         resume = wakeLocked();
         handOverLocked({time, packed, Unstamped::Message});
     }
