@@ -497,6 +497,13 @@ void SynthEngine::stampDueLocked(qint64 limit)
     }
 }
 
+// Under m_eventMutex: the output stops, and what was played before it no longer counts.
+void SynthEngine::sleepLocked()
+{
+    m_asleep = true;
+    m_depth.stopped();
+}
+
 // Under m_eventMutex, before stamping. True when the caller, once it has let go of the
 // mutex, must start the stream again.
 bool SynthEngine::wakeLocked()
@@ -525,8 +532,7 @@ void SynthEngine::resumeOutput()
 void SynthEngine::serverStopped()
 {
     std::lock_guard lock(m_eventMutex);
-    m_asleep = true;
-    m_depth.stopped();
+    sleepLocked();
 }
 
 // ---- rendering ----
@@ -632,10 +638,8 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     std::lock_guard lock(m_eventMutex);
     const bool waiting = m_waves.hasPending() || m_bridge->waiting() || !m_unstamped.empty();
     m_idle.rendered(m_position, sounding || waiting, peak);
-    if (!waiting && m_idle.idle()) {
-        m_asleep = true;
-        m_depth.stopped();
-    }
+    if (!waiting && m_idle.idle())
+        sleepLocked();
     return !m_asleep;
 }
 

@@ -140,6 +140,7 @@ private:
     bool renderToServer(int frames, float* left, float* right, double ahead);
     void serverStopped();
     bool wakeLocked();
+    void sleepLocked();
     void resumeOutput();
     bool startServerOutput();
     bool dispatch(qint64 frame);
