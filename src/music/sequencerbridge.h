@@ -28,6 +28,9 @@ public:
     // of sending is kept whatever the event types. One that comes after its frame has
     // been dispatched sounds at the next block and counts as late.
     void queue(qint64 stamp);
+    // Applies the prepared event to the synthesizer at once, ahead of nothing: only for
+    // when nothing waits and the audio thread renders nothing.
+    void applyNow() { apply(m_event); }
     // The earliest frame a stamp can name.
     qint64 earliest() const { return m_tickBase; }
 

@@ -396,6 +396,10 @@ int SynthEngine::sendAt(quint32 packed, double time)
         std::lock_guard lock(m_eventMutex);
         if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
+        if (!m_bridge->preparedOnset() && quietLocked()) {
+            m_bridge->applyNow();
+            return MidiError::Ok;
+        }
         depth = m_depth.message(m_clock(), time, m_bridge->preparedOnset());
         resume = wakeLocked();
         handOverLocked({time, packed, Unstamped::Message});
@@ -436,6 +440,10 @@ void SynthEngine::silenceAt(double time)
         // A reset leaves the buffer's depth alone: it matters only before the next note,
         // and a fast beat leaves too little time to hand it over that far ahead.
         std::lock_guard lock(m_eventMutex);
+        if (quietLocked()) {
+            stopAllLocked(true);
+            return;
+        }
         resume = wakeLocked();
         handOverLocked({time, 0, Unstamped::AllOff});
     }
@@ -449,6 +457,10 @@ void SynthEngine::allNotesOff()
     {
         // Starts no sound: the buffer's depth stays as it is.
         std::lock_guard lock(m_eventMutex);
+        if (quietLocked()) {
+            stopAllLocked(false);
+            return;
+        }
         resume = wakeLocked();
         handOverLocked({m_clock(), 0, Unstamped::NotesOff});
     }
@@ -494,6 +506,27 @@ void SynthEngine::stampDueLocked(qint64 limit)
             break;
         queueLocked(message, stamp);
         m_unstamped.pop_front();
+    }
+}
+
+// Under m_eventMutex: the output is stopped and nothing waits to be played. A message
+// that starts no sound (an instrument chosen, a controller, a reset) then needs no stream:
+// applied at once, it leaves the stream asleep, to be woken by the note that follows at
+// the depth that note asks for.
+bool SynthEngine::quietLocked() const
+{
+    return m_asleep && !m_bridge->waiting() && m_unstamped.empty();
+}
+
+void SynthEngine::stopAllLocked(bool sounds)
+{
+    for (int channel = 0; channel < 16; ++channel) {
+        m_bridge->setAllNotesOff(channel);
+        m_bridge->applyNow();
+        if (sounds) {
+            m_bridge->setAllSoundsOff(channel);
+            m_bridge->applyNow();
+        }
     }
 }
 

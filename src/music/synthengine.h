@@ -141,6 +141,8 @@ private:
     void serverStopped();
     bool wakeLocked();
     void sleepLocked();
+    bool quietLocked() const;
+    void stopAllLocked(bool sounds);
     void resumeOutput();
     bool startServerOutput();
     bool dispatch(qint64 frame);

@@ -251,6 +251,35 @@ TEST(SynthIdle, HeldNoteAndIntroKeepItAwake)
     EXPECT_EQ(rig.engine.closeMidiFile(), 0);
 }
 
+// The stream would wake only to render silence, and at whatever depth it had when it
+// stopped: the note that follows wakes it instead, and the change still holds for it.
+TEST(SynthIdle, AChangeThatStartsNoSoundLeavesItAsleepAndHoldsForTheNextNote)
+{
+    Rig rig;
+    if (!rig.engine.hasSoundFont())
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    rig.seconds(1.5);
+    ASSERT_TRUE(rig.engine.isIdle());
+    rig.engine.send(packShortMessage(0xC0, 19, 0));   // church organ: sustains for ever
+    rig.engine.sendAt(packShortMessage(0xB0, 7, 100), rig.now + 0.5);
+    rig.engine.silence();
+    rig.engine.allNotesOff();
+    EXPECT_TRUE(rig.engine.isIdle());
+    rig.seconds(0.5);
+    EXPECT_EQ(peak(rig.out, rig.out.size() - rig.at(0.5), rig.out.size()), 0.0f);
+
+    rig.engine.send(packShortMessage(0x90, 60, 40));
+    EXPECT_FALSE(rig.engine.isIdle());
+    rig.seconds(4.0);
+    EXPECT_FALSE(rig.engine.isIdle());
+    EXPECT_GT(peak(rig.out, rig.out.size() - rig.at(0.5), rig.out.size()), 0.01f);
+    // Silenced while it sounds, it still goes quiet at once.
+    rig.engine.silence();
+    rig.seconds(0.2);
+    EXPECT_LT(peak(rig.out, rig.out.size() - rig.at(0.1), rig.out.size()), 1e-3f);
+    EXPECT_EQ(rig.engine.lateMessages(), 0u);
+}
+
 TEST(SynthIdle, WaveWakesTheEngine)
 {
     Rig rig;
