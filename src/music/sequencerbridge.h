@@ -22,6 +22,8 @@ public:
     bool setMessage(quint32 packed);
     // Whether the prepared event starts a note.
     bool preparedOnset() const { return m_preparedOnset; }
+    // For the two below: every channel at once.
+    static constexpr int AllChannels = -1;
     void setAllNotesOff(int channel);
     void setAllSoundsOff(int channel);
     // Queues the prepared event for `stamp`, never before the last one queued: the order
@@ -38,6 +40,8 @@ public:
     void dispatch(qint64 frame);
     // The stamp of the first note-on not applied yet that is due before `limit`; -1 for none.
     qint64 nextOnsetBefore(qint64 limit) const;
+    // The stamp of the first event not applied yet; -1 for none.
+    qint64 nextStamp() const { return m_pending.empty() ? -1 : m_pending.front().stamp; }
     qint64 lastDispatched() const { return m_lastDispatched; }
     bool waiting() const { return !m_pending.empty(); }
     quint64 late() const { return m_late; }

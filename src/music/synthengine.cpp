@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -484,13 +485,12 @@ void SynthEngine::queueLocked(const Unstamped& message, qint64 stamp)
         m_bridge->queue(stamp);
         return;
     }
-    for (int channel = 0; channel < 16; ++channel) {
-        m_bridge->setAllNotesOff(channel);
+    // One event for every channel: a metronome resets at each beat.
+    m_bridge->setAllNotesOff(SequencerBridge::AllChannels);
+    m_bridge->queue(stamp);
+    if (message.kind == Unstamped::AllOff) {
+        m_bridge->setAllSoundsOff(SequencerBridge::AllChannels);
         m_bridge->queue(stamp);
-        if (message.kind == Unstamped::AllOff) {
-            m_bridge->setAllSoundsOff(channel);
-            m_bridge->queue(stamp);
-        }
     }
 }
 
@@ -520,13 +520,11 @@ bool SynthEngine::quietLocked() const
 
 void SynthEngine::stopAllLocked(bool sounds)
 {
-    for (int channel = 0; channel < 16; ++channel) {
-        m_bridge->setAllNotesOff(channel);
+    m_bridge->setAllNotesOff(SequencerBridge::AllChannels);
+    m_bridge->applyNow();
+    if (sounds) {
+        m_bridge->setAllSoundsOff(SequencerBridge::AllChannels);
         m_bridge->applyNow();
-        if (sounds) {
-            m_bridge->setAllSoundsOff(channel);
-            m_bridge->applyNow();
-        }
     }
 }
 
@@ -592,10 +590,14 @@ qint64 SynthEngine::nextOnsetBefore(qint64 limit) const
     return m_bridge->nextOnsetBefore(limit);
 }
 
-bool SynthEngine::dispatch(qint64 frame)
+// At the start of a block: applies what is due by half a block into it, and says how
+// many whole blocks from this one end before the block the next event falls in.
+bool SynthEngine::dispatch(qint64 blockStart, qint64& blocks)
 {
     std::lock_guard lock(m_eventMutex);
-    m_bridge->dispatch(frame);
+    m_bridge->dispatch(blockStart + kBlock / 2);
+    const qint64 next = m_bridge->nextStamp();
+    blocks = next < 0 ? std::numeric_limits<qint64>::max() : std::max<qint64>(1, (next - blockStart) / kBlock);
     return m_asleep;
 }
 
@@ -618,6 +620,7 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         std::fill(left + done, left + done + n, 0.0f);
         std::fill(right + done, right + done + n, 0.0f);
     };
+    qint64 blocks = 1;
     while (done < frames) {
         if (m_phase == 0) {
             // Between two blocks of the synthesizer. A note due inside the next block would
@@ -632,9 +635,12 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
                 continue;
             }
             // Otherwise to the nearest block: half a block early at most, or late.
-            asleep = dispatch(m_position + kBlock / 2);
+            asleep = dispatch(m_position, blocks);
         }
-        const int n = std::min(frames - done, kBlock - m_phase);
+        // The synthesizer renders in blocks of its own: up to the block where the next
+        // event falls in, one call does: each call has a cost of its own.
+        const qint64 whole = std::min<qint64>(blocks, (frames - done) / kBlock);
+        const int n = m_phase == 0 && whole > 1 ? int(whole) * kBlock : std::min(frames - done, kBlock - m_phase);
         float* out[2] = {left + done, right + done};
         // No separate effect buffers: reverb is mixed into the dry output.
         float* fx[4] = {left + done, right + done, left + done, right + done};
@@ -643,7 +649,8 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
             silent(n);
         } else {
             fluid_synth_process(m_synth, n, 4, fx, 2, out);
-            for (int i = done; i < done + n; ++i)
+            // The last block's level decides whether the next may stand still.
+            for (int i = std::max(done, done + n - kBlock); i < done + n; ++i)
                 m_blockPeak = std::max({m_blockPeak, std::abs(left[i]), std::abs(right[i])});
             m_phase = (m_phase + n) % kBlock;
             if (m_phase == 0) {

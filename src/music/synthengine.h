@@ -145,7 +145,7 @@ private:
     void stopAllLocked(bool sounds);
     void resumeOutput();
     bool startServerOutput();
-    bool dispatch(qint64 frame);
+    bool dispatch(qint64 blockStart, qint64& blocks);
     qint64 nextOnsetBefore(qint64 limit) const;
     qint64 stampLocked(double time);
     // A message, or all notes (and sounds) off on every channel, for `time`.
