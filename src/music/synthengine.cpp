@@ -18,8 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 namespace {
 // FluidSynth renders and the sequencer dispatches in blocks of this many frames.
