@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <pthread.h>
+#include <sys/time.h>
 #include <sched.h>
 
 namespace {
@@ -35,6 +36,8 @@ constexpr std::chrono::seconds kCalm{30};
 // rest. Requests of nearly half the buffer mean fewer wake-ups; the sink keeps this much,
 // as one left none falls back on its longest latency and dates the frames coarsely.
 constexpr double kDeepSinkShare = 0.004;
+// How often the stream asks the server for a timing report (at most once a request).
+constexpr std::chrono::milliseconds kTimingInterval{30};
 }
 
 PulseOutput::PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped)
@@ -176,10 +179,11 @@ bool PulseOutput::createStream()
     pa_stream_set_write_callback(m_stream, &PulseOutput::write, this);
     pa_stream_set_underflow_callback(m_stream, &PulseOutput::underflow, this);
     const pa_buffer_attr attr = attributes(m_step);
-    // The buffer asked for is the whole latency, the server's share included. The timing
-    // flags let every write know when its first frame will be heard.
+    // The buffer asked for is the whole latency, the server's share included. Timing
+    // reports come by themselves after the stream starts or is flushed, and as each write
+    // asks for them.
     const auto flags =
-        pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+        pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     m_corked = false;
     m_written = false;
     m_resumedAt = std::chrono::steady_clock::now();
@@ -241,6 +245,11 @@ void PulseOutput::attributesSet(pa_stream*, int, void* data)
 void PulseOutput::dropLocked()
 {
     dropTimerLocked();
+    if (m_timing) {
+        pa_operation_cancel(m_timing);
+        pa_operation_unref(m_timing);
+        m_timing = nullptr;
+    }
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_write_callback(m_stream, nullptr, nullptr);
@@ -320,21 +329,43 @@ void PulseOutput::underflow(pa_stream*, void* data)
         self->setStepLocked(self->m_step + 1);
 }
 
-double PulseOutput::aheadLocked() const
+double PulseOutput::aheadLocked()
 {
     constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
     // Around an under-run the server's reports lag behind what it really did.
-    if (std::chrono::steady_clock::now() - m_lastUnderrun < kDoubtAfterUnderrun)
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastUnderrun < kDoubtAfterUnderrun || !m_stream)
         return unknown;
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (!m_stream || pa_stream_get_latency(m_stream, &latency, &negative) < 0)
+    // A fresh timing report every few requests, one at a time: the estimate locks on
+    // from them as quickly as from one a period.
+    if (m_timing && pa_operation_get_state(m_timing) != PA_OPERATION_RUNNING) {
+        pa_operation_unref(m_timing);
+        m_timing = nullptr;
+    }
+    if (!m_timing && now - m_lastTiming >= kTimingInterval) {
+        m_lastTiming = now;
+        m_timing = pa_stream_update_timing_info(m_stream, nullptr, nullptr);
+    }
+    const pa_timing_info* info = pa_stream_get_timing_info(m_stream);
+    if (!info)
         return unknown;
-    // The stream's whole latency, the sink's share included, says when the frame is heard.
-    // The sink's share alone is not smooth (a sink takes frames in bursts, ahead of
-    // playing them), so dating by when the sink takes a frame would wander; the sum is
-    // steady and moves only when the latency really does.
-    return (negative ? -1.0 : 1.0) * double(latency) * 1e-6;
+    timeval wall{};
+    gettimeofday(&wall, nullptr);
+    return aheadOf(*info, wall, m_rate);
+}
+
+// The report says which frame the server had taken (the read index) and how long the sink
+// takes to play a frame it has taken, at the report's moment. Dated from these, with
+// nothing in between, the frames follow the server's own clock. (The client library's
+// interpolated latency smooths the reports with a model of its own that, on a loaded
+// machine, bent the frames by up to 2.6 ms over a stream's first seconds.)
+double PulseOutput::aheadOf(const pa_timing_info& info, const timeval& now, int rate)
+{
+    if (info.read_index_corrupt || info.write_index_corrupt || !info.playing)
+        return std::numeric_limits<double>::quiet_NaN();
+    const double age = double(now.tv_sec - info.timestamp.tv_sec) + 1e-6 * double(now.tv_usec - info.timestamp.tv_usec);
+    const double heard = double(info.read_index) / kFrameBytes - double(info.sink_usec) * 1e-6 * rate;
+    return (double(info.write_index) / kFrameBytes - heard) / rate - age;
 }
 
 void PulseOutput::write(pa_stream*, size_t bytes, void* data)

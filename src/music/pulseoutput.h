@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <pulse/def.h>
+#include <pulse/operation.h>
 
 struct pa_context;
 struct pa_mainloop_api;
@@ -51,6 +52,10 @@ public:
     unsigned long underruns() const { return m_underruns.load(); }
     bool realtime() const { return m_realtime.load(); }
 
+    // How far ahead of `now` the frame after the last written is heard, by a timing
+    // report of the server's; NaN when the report cannot tell.
+    static double aheadOf(const pa_timing_info& info, const timeval& now, int rate);
+
 private:
     static void contextState(pa_context* context, void* data);
     static void streamState(pa_stream* stream, void* data);
@@ -63,7 +68,7 @@ private:
     int grownFrames(int step) const;
     pa_buffer_attr attributes(int step) const;
     void setStepLocked(int step);
-    double aheadLocked() const;
+    double aheadLocked();
     void readAttributes();
     static void attributesSet(pa_stream* stream, int success, void* data);
     static void openExpired(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv, void* data);
@@ -90,6 +95,8 @@ private:
     std::chrono::steady_clock::time_point m_lastUnderrun;
     std::chrono::steady_clock::time_point m_resumedAt;
     std::chrono::steady_clock::time_point m_lastGrowth;
+    std::chrono::steady_clock::time_point m_lastTiming;
+    pa_operation* m_timing = nullptr;
     bool m_settlingUnderrun = false;   // the one under-run of a settling stream was seen
     int m_step = 0;          // times the buffer grew
     int m_deepFrames = 0;    // under the loop's lock; 0: the small buffer

@@ -1,4 +1,5 @@
 #include "funzionimm.h"
+#include "pulseoutput.h"
 #include "recordingsound.h"
 #include "systemsound.h"
 #include "virtualclock.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -75,5 +77,58 @@ TEST(SynthServer, AServerThatAcceptsAndHangsMeansNoAudioDevice)
     EXPECT_TRUE(sound.errorText(MidiError::NoAudioDevice).startsWith(MidiError::text(MidiError::NoAudioDevice)));
     EXPECT_FALSE(sound.synth().hasOutput());
 }
+
+}
+
+namespace {
+
+struct ReportCase {
+    const char* name;
+    qint64 readFrames;     // taken by the server at the report's moment
+    qint64 writtenFrames;  // written so far
+    int sinkUsec;          // the sink's latency then
+    int ageUsec;           // how long ago the report was current
+    bool playing;
+    bool corrupt;
+    double ahead;          // seconds; NaN: cannot tell
+};
+
+class PulseTimingReport : public ::testing::TestWithParam<ReportCase> {};
+
+// The frame after the last written is heard once the frames queued before it and the sink's
+// latency have played, counted from the report's moment, not from now.
+TEST_P(PulseTimingReport, DatesTheNextFrame)
+{
+    constexpr int rate = 48000;
+    constexpr qint64 frameBytes = 8;
+    const ReportCase& c = GetParam();
+    pa_timing_info info{};
+    info.timestamp = {1000, 900000};
+    info.read_index = c.readFrames * frameBytes;
+    info.write_index = c.writtenFrames * frameBytes;
+    info.sink_usec = pa_usec_t(c.sinkUsec);
+    info.playing = c.playing;
+    info.write_index_corrupt = c.corrupt;
+    const long usec = 900000 + c.ageUsec;
+    const timeval now{1000 + usec / 1000000, usec % 1000000};
+    const double ahead = PulseOutput::aheadOf(info, now, rate);
+    if (std::isnan(c.ahead))
+        EXPECT_TRUE(std::isnan(ahead));
+    else
+        EXPECT_NEAR(ahead, c.ahead, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PulseTimingReport,
+    ::testing::Values(
+        // 100 ms queued, a 5 ms sink, a report 10 ms old: 95 ms ahead.
+        ReportCase{"queuedAndSink", 96000, 100800, 5000, 10000, true, false, 0.095},
+        // The same, the report current: the age counts against the lead.
+        ReportCase{"fresh", 96000, 100800, 5000, 0, true, false, 0.105},
+        // Across a second boundary of the clock.
+        ReportCase{"ageAcrossASecond", 0, 4800, 0, 150000, true, false, -0.05},
+        ReportCase{"notPlaying", 0, 4800, 0, 0, false, false, std::nan("")},
+        ReportCase{"indexUnknown", 0, 4800, 0, 0, true, true, std::nan("")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }
