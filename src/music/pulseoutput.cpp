@@ -12,8 +12,8 @@
 #include <utility>
 
 #include <pthread.h>
-#include <sys/time.h>
 #include <sched.h>
+#include <sys/time.h>
 
 namespace {
 constexpr int kChannels = 2;
@@ -336,8 +336,8 @@ double PulseOutput::aheadLocked()
     const auto now = std::chrono::steady_clock::now();
     if (now - m_lastUnderrun < kDoubtAfterUnderrun || !m_stream)
         return unknown;
-    // A fresh timing report every few requests, one at a time: the estimate locks on
-    // from them as quickly as from one a period.
+    // A fresh timing report about every 30 ms, one at a time; between two, the frames are
+    // counted on from the last.
     if (m_timing && pa_operation_get_state(m_timing) != PA_OPERATION_RUNNING) {
         pa_operation_unref(m_timing);
         m_timing = nullptr;

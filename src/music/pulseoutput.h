@@ -8,6 +8,8 @@
 #include <pulse/def.h>
 #include <pulse/operation.h>
 
+#include <sys/time.h>
+
 struct pa_context;
 struct pa_mainloop_api;
 struct pa_time_event;
