@@ -398,7 +398,7 @@ int SynthEngine::sendAt(quint32 packed, double time)
         if (!m_bridge->setMessage(packed))
             return MidiError::Ok;
         if (!m_bridge->preparedOnset() && quietLocked()) {
-            m_bridge->applyNow();
+            queueLocked({time, packed, Unstamped::Message}, std::nullopt);
             return MidiError::Ok;
         }
         depth = m_depth.message(m_clock(), time, m_bridge->preparedOnset());
@@ -442,7 +442,7 @@ void SynthEngine::silenceAt(double time)
         // and a fast beat leaves too little time to hand it over that far ahead.
         std::lock_guard lock(m_eventMutex);
         if (quietLocked()) {
-            stopAllLocked(true);
+            queueLocked({time, 0, Unstamped::AllOff}, std::nullopt);
             return;
         }
         resume = wakeLocked();
@@ -458,12 +458,13 @@ void SynthEngine::allNotesOff()
     {
         // Starts no sound: the buffer's depth stays as it is.
         std::lock_guard lock(m_eventMutex);
+        const Unstamped notesOff{m_clock(), 0, Unstamped::NotesOff};
         if (quietLocked()) {
-            stopAllLocked(false);
+            queueLocked(notesOff, std::nullopt);
             return;
         }
         resume = wakeLocked();
-        handOverLocked({m_clock(), 0, Unstamped::NotesOff});
+        handOverLocked(notesOff);
     }
     if (resume)
         resumeOutput();
@@ -478,19 +479,26 @@ void SynthEngine::handOverLocked(const Unstamped& message)
         queueLocked(message, stampLocked(message.time));
 }
 
-void SynthEngine::queueLocked(const Unstamped& message, qint64 stamp)
+// Under m_eventMutex: queued for `stamp`, or with none applied at once (see quietLocked).
+void SynthEngine::queueLocked(const Unstamped& message, std::optional<qint64> stamp)
 {
+    const auto take = [&] {
+        if (stamp)
+            m_bridge->queue(*stamp);
+        else
+            m_bridge->applyNow();
+    };
     if (message.kind == Unstamped::Message) {
         m_bridge->setMessage(message.packed);
-        m_bridge->queue(stamp);
+        take();
         return;
     }
     // One event for every channel: a metronome resets at each beat.
     m_bridge->setAllNotesOff(SequencerBridge::AllChannels);
-    m_bridge->queue(stamp);
+    take();
     if (message.kind == Unstamped::AllOff) {
         m_bridge->setAllSoundsOff(SequencerBridge::AllChannels);
-        m_bridge->queue(stamp);
+        take();
     }
 }
 
@@ -516,16 +524,6 @@ void SynthEngine::stampDueLocked(qint64 limit)
 bool SynthEngine::quietLocked() const
 {
     return m_asleep && !m_bridge->waiting() && m_unstamped.empty();
-}
-
-void SynthEngine::stopAllLocked(bool sounds)
-{
-    m_bridge->setAllNotesOff(SequencerBridge::AllChannels);
-    m_bridge->applyNow();
-    if (sounds) {
-        m_bridge->setAllSoundsOff(SequencerBridge::AllChannels);
-        m_bridge->applyNow();
-    }
 }
 
 // Under m_eventMutex: the output stops, and what was played before it no longer counts.
@@ -637,8 +635,8 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
             // Otherwise to the nearest block: half a block early at most, or late.
             asleep = dispatch(m_position, blocks);
         }
-        // The synthesizer renders in blocks of its own: up to the block where the next
-        // event falls in, one call does: each call has a cost of its own.
+        // FluidSynth renders many blocks in one call as well as one, and every call has a
+        // cost of its own: one call goes up to the block the next event falls in.
         const qint64 whole = std::min<qint64>(blocks, (frames - done) / kBlock);
         const int n = m_phase == 0 && whole > 1 ? int(whole) * kBlock : std::min(frames - done, kBlock - m_phase);
         float* out[2] = {left + done, right + done};

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -142,7 +143,6 @@ private:
     bool wakeLocked();
     void sleepLocked();
     bool quietLocked() const;
-    void stopAllLocked(bool sounds);
     void resumeOutput();
     bool startServerOutput();
     bool dispatch(qint64 blockStart, qint64& blocks);
@@ -156,7 +156,7 @@ private:
         Kind kind;
     };
     void handOverLocked(const Unstamped& message);
-    void queueLocked(const Unstamped& message, qint64 stamp);
+    void queueLocked(const Unstamped& message, std::optional<qint64> stamp);
     void stampDueLocked(qint64 limit);
     void applyDepth();
     void loadSoundFont();

@@ -78,10 +78,6 @@ TEST(SynthServer, AServerThatAcceptsAndHangsMeansNoAudioDevice)
     EXPECT_FALSE(sound.synth().hasOutput());
 }
 
-}
-
-namespace {
-
 struct ReportCase {
     const char* name;
     qint64 readFrames;     // taken by the server at the report's moment
