@@ -14,7 +14,7 @@ public:
     // A message for `time`, sent at `now`. True when the depth changes with it. Only what
     // starts a sound counts: a program or controller change sent as it happens (an
     // instrument chosen, the effects set) waits for the deep buffer unheard.
-    bool message(double now, double time, bool startsSound = true)
+    bool message(double now, double time, bool startsSound)
     {
         if (!startsSound)
             return false;
