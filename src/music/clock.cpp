@@ -1,8 +1,11 @@
 #include "clock.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTime>
-#include <QTimer>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +24,13 @@ Steady::time_point toTimePoint(double seconds)
 SystemClock::SystemClock()
     : m_midnightOffset(QTime::currentTime().msecsSinceStartOfDay() / 1000.0 - now())
 {
+}
+
+SystemClock::~SystemClock()
+{
+    delete m_wakeNotifier;
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 double SystemClock::now() const
@@ -44,26 +54,41 @@ void SystemClock::waitWithoutInput(double deadline)
     }
 }
 
+bool SystemClock::armWake(double deadline)
+{
+    if (!m_wakeNotifier) {
+        if (m_wakeFd < 0)
+            m_wakeFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_wakeFd < 0 || !QCoreApplication::instance())
+            return false;
+        m_wakeNotifier = new QSocketNotifier(qintptr(m_wakeFd), QSocketNotifier::Read);
+        QObject::connect(m_wakeNotifier, &QSocketNotifier::activated, [fd = m_wakeFd] {
+            quint64 expirations = 0;
+            [[maybe_unused]] const auto n = ::read(fd, &expirations, sizeof expirations);
+        });
+    }
+    // now() reads the same clock. Rounded up, so that the wake never comes before it.
+    const auto ns = qint64(std::ceil(deadline * 1e9));
+    itimerspec at{};
+    at.it_value.tv_sec = time_t(ns / 1000000000);
+    at.it_value.tv_nsec = long(ns % 1000000000);
+    // Setting it again also forgets an expiry nobody has read yet.
+    return timerfd_settime(m_wakeFd, TFD_TIMER_ABSTIME, &at, nullptr) == 0;
+}
+
 void SystemClock::runEventsUntil(double deadline, const std::function<bool()>& done)
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // Qt timers have millisecond resolution and may fire a little late: wake on a timer
-    // a millisecond or two early, then sleep the remaining fraction to meet the deadline.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
     while (!(done && done())) {
-        const double remaining = deadline - now();
-        if (remaining <= 0)
+        if (now() >= deadline)
             return;
-        const int ms = int(std::floor(remaining * 1000.0)) - 1;
-        if (ms < 1) {
+        // Armed again on every pass: a loop run from an event handled here may have set
+        // its own deadline meanwhile.
+        if (!armWake(deadline)) {
             sleepUntil(deadline);
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             return;
         }
-        if (!wake.isActive())
-            wake.start(ms);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }

@@ -29,9 +29,14 @@ public:
     void processEvents() { runEventsUntil(now()); }
 };
 
+class QSocketNotifier;
+
 class SystemClock final : public Clock {
 public:
     SystemClock();
+    ~SystemClock() override;
+    SystemClock(const SystemClock&) = delete;
+    SystemClock& operator=(const SystemClock&) = delete;
     double now() const override;
     void sleepUntil(double deadline) override;
     void runEventsUntil(double deadline, const std::function<bool()>& done = {}) override;
@@ -39,5 +44,12 @@ public:
     double secondsSinceMidnight() const override;
 
 private:
+    // Arms the wake-up for the deadline; false when there is none to wait on.
+    bool armWake(double deadline);
+
     double m_midnightOffset;
+    // A timer file the event loop watches: it wakes the loop once, at the deadline to the
+    // nanosecond, where a Qt timer (whole milliseconds) needs a sleep after it.
+    int m_wakeFd = -1;
+    QSocketNotifier* m_wakeNotifier = nullptr;
 };
