@@ -14,13 +14,15 @@ MetroLamp::MetroLamp(QWidget* parent)
     : QLabel(parent)
 {
     setFixedSize(kDiameter, kDiameter);
-    // setBackgroundColour() turns on the background fill; the fill uses this role, kept
-    // transparent, so only the disc shows the colour.
-    setBackgroundRole(QPalette::Base);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    setPalette(p);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void MetroLamp::setColour(const QColor& colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    update();
 }
 
 QSize MetroLamp::sizeHint() const
@@ -35,7 +37,7 @@ QSize MetroLamp::minimumSizeHint() const
 
 void MetroLamp::paintEvent(QPaintEvent*)
 {
-    QPainter(this).drawPixmap(0, 0, face(palette().color(QPalette::Window)));
+    QPainter(this).drawPixmap(0, 0, face(m_colour));
 }
 
 QPixmap MetroLamp::face(const QColor& colour)

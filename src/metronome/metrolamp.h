@@ -5,12 +5,17 @@
 
 #include <vector>
 
-// A beat lamp: a disc in the palette's Window colour (set by setBackgroundColour) with a
-// thin dark rim, so that an unlit grey lamp still shows on a grey window.
+// A beat lamp: a disc in its colour with a thin dark rim, so that an unlit grey lamp
+// still shows on a grey window.
 class MetroLamp : public QLabel {
     Q_OBJECT
 public:
     explicit MetroLamp(QWidget* parent = nullptr);
+
+    QColor colour() const { return m_colour; }
+    // Repaints the lamp alone, and only when the colour changes. (A palette would do,
+    // but a new palette goes through the widget's style and children on every beat.)
+    void setColour(const QColor& colour);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -23,6 +28,8 @@ protected:
 
 private:
     QPixmap face(const QColor& colour);
+
+    QColor m_colour{Qt::lightGray};
 
     // What the parent paints under the lamp, with the disc over it, one per colour shown
     // (a lamp shows two or three). Painting it from here keeps a lamp's change of colour

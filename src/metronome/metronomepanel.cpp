@@ -136,7 +136,7 @@ MetronomePanel::MetronomePanel(Settings& settings, FunzioniMM& mm, Clock& clock,
     for (int i = 0; i < MetronomeEngine::MaxBeats; ++i) {
         auto* lamp = new MetroLamp(lamps);
         lamp->setObjectName(QStringLiteral("lblPuls%1").arg(i));
-        setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+        lamp->setColour(MetronomeEngine::unlitColour());
         lamp->hide();
         lampRow->addWidget(lamp);
         m_lamps[size_t(i)] = lamp;
@@ -223,23 +223,22 @@ void MetronomePanel::showBeatLights(const QString& pattern)
 {
     const int n = std::min<int>(int(pattern.size()), MetronomeEngine::MaxBeats);
     for (int i = 0; i < n; ++i) {
-        setBackgroundColour(m_lamps[size_t(i)], MetronomeEngine::unlitColour());
+        m_lamps[size_t(i)]->setColour(MetronomeEngine::unlitColour());
         m_lamps[size_t(i)]->show();
     }
 }
 
 void MetronomePanel::clearBeatLights()
 {
-    // Only the lit lamp changes: a new palette costs every lamp a repaint.
-    for (QLabel* lamp : m_lamps)
-        if (backgroundColour(lamp) != MetronomeEngine::unlitColour())
-            setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+    // Only the lit lamp changes and repaints.
+    for (MetroLamp* lamp : m_lamps)
+        lamp->setColour(MetronomeEngine::unlitColour());
 }
 
 void MetronomePanel::hideAllLamps()
 {
-    for (QLabel* lamp : m_lamps) {
-        setBackgroundColour(lamp, MetronomeEngine::unlitColour());
+    for (MetroLamp* lamp : m_lamps) {
+        lamp->setColour(MetronomeEngine::unlitColour());
         lamp->hide();
     }
 }
@@ -248,8 +247,8 @@ void MetronomePanel::lightLamp(int index, const QColor& colour)
 {
     if (index < 0 || index >= MetronomeEngine::MaxBeats)
         return;
-    QLabel* lamp = m_lamps[size_t(index)];
-    setBackgroundColour(lamp, colour);
+    MetroLamp* lamp = m_lamps[size_t(index)];
+    lamp->setColour(colour);
     // The student must see the lamp together with the tick, not at the next event pass.
     lamp->repaint();
 }

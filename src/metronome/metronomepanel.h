@@ -10,6 +10,7 @@ class FunzioniMM;
 class ClickLabel;
 class HelpService;
 class QGroupBox;
+class MetroLamp;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -39,7 +40,7 @@ public:
     void showBeatLights(const QString& pattern);
     void clearBeatLights();
 
-    QLabel* beatLamp(int index) const { return m_lamps[size_t(index)]; }
+    MetroLamp* beatLamp(int index) const { return m_lamps[size_t(index)]; }
     QPushButton* startStopButton() const { return m_cmdSSmetro; }
 
 public slots:
@@ -84,7 +85,7 @@ private:
     QLabel* m_label1;
     QPushButton* m_cmdSetup;
     ClickLabel* m_lblCloseMetro;
-    std::array<QLabel*, 20> m_lamps{};
+    std::array<MetroLamp*, 20> m_lamps{};
     quint64 m_runId = 0;
     bool m_loopActive = false;
 };

@@ -1,6 +1,7 @@
 #include "costlyeventsclock.h"
 #include "frmconfmetro.h"
 #include "funzionimm.h"
+#include "metrolamp.h"
 #include "metronomeengine.h"
 #include "metronomepanel.h"
 #include "recordingsound.h"
@@ -119,7 +120,7 @@ struct PanelFixture : ::testing::Test {
     bool allLampsGrey() const
     {
         for (int i = 0; i < 20; ++i)
-            if (panel.beatLamp(i)->palette().color(QPalette::Window) != kGrey)
+            if (panel.beatLamp(i)->colour() != kGrey)
                 return false;
         return true;
     }
@@ -127,7 +128,7 @@ struct PanelFixture : ::testing::Test {
     std::pair<int, QColor> litLamp() const
     {
         for (int i = 0; i < 20; ++i) {
-            const QColor c = panel.beatLamp(i)->palette().color(QPalette::Window);
+            const QColor c = panel.beatLamp(i)->colour();
             if (c != kGrey)
                 return {i, c};
         }
