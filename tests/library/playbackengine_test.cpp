@@ -293,8 +293,9 @@ TEST_P(HandOver, NotesGoAheadStampedWithTheirDeadlinesAndAStopInTheLeadComesAfte
     // The key and the labels change with the sound, not when it is handed over.
     for (const char* what : {"ne 2", "pnn Re", "key 26 on"}) {
         const double when = view.when(QString::fromLatin1(what));
-        if (when >= 0)
+        if (when >= 0) {
             EXPECT_DOUBLE_EQ(when, 1.03) << what;
+        }
     }
     EXPECT_FALSE(engine.Play());
     EXPECT_EQ(view.caption, QStringLiteral("Play"));

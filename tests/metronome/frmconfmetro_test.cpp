@@ -72,8 +72,9 @@ TEST_F(DialogFixture, ControlsCarryTheirTextsAndTooltips)
     for (const auto& r : rows) {
         QWidget* w = control<QWidget>(r.name);
         ASSERT_NE(w, nullptr);
-        if (!w->inherits("QComboBox"))
+        if (!w->inherits("QComboBox")) {
             EXPECT_EQ(w->property("text").toString(), QString::fromUtf8(r.text)) << r.name;
+        }
         EXPECT_EQ(w->toolTip(), QString::fromUtf8(r.tip)) << r.name;
     }
     EXPECT_EQ(pattern()->maxLength(), 20);

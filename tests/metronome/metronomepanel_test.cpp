@@ -349,9 +349,11 @@ TEST_F(PanelFixture, TicksAreStampedWithTheirDeadlinesWhenTheLoopWakesLate)
         EXPECT_LT(ticks[i].time, double(i + 1)) << i;
         EXPECT_EQ(ticks[i].stamp, double(i + 1)) << i;
     }
-    for (const auto& e : sound.events)
-        if (e.kind == SoundEvent::Reset)
+    for (const auto& e : sound.events) {
+        if (e.kind == SoundEvent::Reset) {
             EXPECT_NEAR(e.stamp - std::floor(e.stamp), 0.9, 1e-9);
+        }
+    }
 }
 
 TEST_F(PanelFixture, TempoChangeMidRunCountsFromThePreviousTick)
@@ -639,8 +641,9 @@ TEST_F(PanelFixture, LayoutFitsUnderTheStaffWithEvenLampsAndTheCloseLabelInTheCo
         EXPECT_GE(lamp->width(), 20) << "lamp " << i;
         EXPECT_LE(lamp->width(), 24) << "lamp " << i;
         EXPECT_EQ(lamp->width(), lamp->height()) << "lamp " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(lamp->x() - panel.beatLamp(i - 1)->x(), step) << "lamp " << i;
+        }
     }
 
     auto* close = control<QLabel>(QStringLiteral("lblCloseMetro"));
