@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTime>
+#include <QTimer>
 
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -59,7 +61,7 @@ bool SystemClock::armWake(double deadline)
     if (!m_wakeNotifier) {
         if (m_wakeFd < 0)
             m_wakeFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-        if (m_wakeFd < 0 || !QCoreApplication::instance())
+        if (m_wakeFd < 0)
             return false;
         m_wakeNotifier = new QSocketNotifier(qintptr(m_wakeFd), QSocketNotifier::Read);
         QObject::connect(m_wakeNotifier, &QSocketNotifier::activated, [fd = m_wakeFd] {
@@ -78,16 +80,36 @@ bool SystemClock::armWake(double deadline)
 
 void SystemClock::runEventsUntil(double deadline, const std::function<bool()>& done)
 {
+    // With no application there is no event to let through, nor a loop to wait in.
+    if (!QCoreApplication::instance()) {
+        if (!(done && done()))
+            sleepUntil(deadline);
+        return;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::optional<QTimer> coarse;
     while (!(done && done())) {
-        if (now() >= deadline)
+        const double remaining = deadline - now();
+        if (remaining <= 0)
             return;
         // Armed again on every pass: a loop run from an event handled here may have set
         // its own deadline meanwhile.
         if (!armWake(deadline)) {
-            sleepUntil(deadline);
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            return;
+            // No timer file (no descriptor left): a Qt timer, in whole milliseconds, a
+            // millisecond early, then a sleep for the rest.
+            const int ms = int(std::floor(remaining * 1000.0)) - 1;
+            if (ms < 1) {
+                sleepUntil(deadline);
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                return;
+            }
+            if (!coarse) {
+                coarse.emplace();
+                coarse->setSingleShot(true);
+                coarse->setTimerType(Qt::PreciseTimer);
+            }
+            if (!coarse->isActive())
+                coarse->start(ms);
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
