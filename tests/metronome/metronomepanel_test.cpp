@@ -682,11 +682,23 @@ TEST_F(PanelFixture, ALampLightingRepaintsTheLampAlone)
     ASSERT_NE(box, nullptr);
     const QImage before = panel.beatLamp(1)->grab().toImage();
     PaintCounter counter;
+    PaintCounter lampPaints;
     std::pair<int, QColor> lit{-1, kGrey};
     QColor litCentre;
+    const auto watchLamps = [&](bool on) {
+        for (int i = 0; i < 20; ++i) {
+            if (on)
+                panel.beatLamp(i)->installEventFilter(&lampPaints);
+            else
+                panel.beatLamp(i)->removeEventFilter(&lampPaints);
+        }
+    };
     // When the metronome ticks for a few beats (the start and stop buttons change colour
     // outside this stretch)
-    virtualClock.at(0.5, [&] { box->installEventFilter(&counter); });
+    virtualClock.at(0.5, [&] {
+        box->installEventFilter(&counter);
+        watchLamps(true);
+    });
     virtualClock.at(2.5, [&] {
         lit = litLamp();
         if (lit.first >= 0) {
@@ -694,10 +706,21 @@ TEST_F(PanelFixture, ALampLightingRepaintsTheLampAlone)
             litCentre = lamp->grab().toImage().pixelColor(lamp->width() / 2, lamp->height() / 2);
         }
     });
-    virtualClock.at(3.2, [&] { box->removeEventFilter(&counter); });
+    virtualClock.at(3.2, [&] {
+        box->removeEventFilter(&counter);
+        watchLamps(false);
+    });
     runUntil(3.5);
     // Then the lamps changed colour without the panel being painted again beneath them
     EXPECT_EQ(counter.paints, 0);
+    // and each beat repainted two lamps' worth: the lit one going dark, the next lighting
+    int ticks = 0;
+    for (const auto& e : sound.events) {
+        if (e.kind == SoundEvent::Message && e.status() == 0x99 && e.data2() > 0 && e.stamp > 0.5 && e.stamp < 3.2)
+            ++ticks;
+    }
+    ASSERT_GT(ticks, 0);
+    EXPECT_EQ(lampPaints.paints, 2 * ticks);
     // and a lit lamp shows its colour, an unlit one looks as it did
     ASSERT_GE(lit.first, 0);
     EXPECT_EQ(litCentre, lit.second);
