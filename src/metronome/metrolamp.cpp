@@ -17,12 +17,15 @@ MetroLamp::MetroLamp(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void MetroLamp::setColour(const QColor& colour)
+void MetroLamp::setColour(const QColor& colour, Paint when)
 {
     if (colour == m_colour)
         return;
     m_colour = colour;
-    update();
+    if (when == Paint::Now)
+        repaint();
+    else
+        update();
 }
 
 QSize MetroLamp::sizeHint() const
@@ -50,11 +53,17 @@ QPixmap MetroLamp::face(const QColor& colour)
             return pixmap;
     QPixmap pixmap(size() * scale);
     pixmap.setDevicePixelRatio(scale);
-    if (QWidget* parent = parentWidget()) {
-        pixmap.fill(parent->palette().color(parent->backgroundRole()));
-        parent->render(&pixmap, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
-    } else {
-        pixmap.fill(Qt::transparent);
+    pixmap.fill(Qt::transparent);
+    // What shows under the lamp, from the window down: each ancestor's own painting
+    // (the group box draws a panel darker than the window), none of their children. Only
+    // the window's background is asked for; the others fill theirs if they do on screen.
+    std::vector<QWidget*> under;
+    for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+        under.push_back(w);
+    for (auto w = under.rbegin(); w != under.rend(); ++w) {
+        const QRect area((*w)->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
+        (*w)->render(&pixmap, QPoint(), QRegion(area),
+                     (*w)->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
     }
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);

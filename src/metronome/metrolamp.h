@@ -13,9 +13,11 @@ public:
     explicit MetroLamp(QWidget* parent = nullptr);
 
     QColor colour() const { return m_colour; }
-    // Repaints the lamp alone, and only when the colour changes. (A palette would do,
-    // but a new palette goes through the widget's style and children on every beat.)
-    void setColour(const QColor& colour);
+    // Repaints the lamp alone, and only when the colour changes: at once, or at the next
+    // event pass. (A palette would do, but a new palette goes through the widget's style
+    // and children on every beat.)
+    enum class Paint { Later, Now };
+    void setColour(const QColor& colour, Paint when = Paint::Later);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -247,10 +247,8 @@ void MetronomePanel::lightLamp(int index, const QColor& colour)
 {
     if (index < 0 || index >= MetronomeEngine::MaxBeats)
         return;
-    MetroLamp* lamp = m_lamps[size_t(index)];
-    lamp->setColour(colour);
     // The student must see the lamp together with the tick, not at the next event pass.
-    lamp->repaint();
+    m_lamps[size_t(index)]->setColour(colour, MetroLamp::Paint::Now);
 }
 
 void MetronomePanel::showAndFocus()

@@ -693,30 +693,34 @@ TEST_F(PanelFixture, ALampLightingRepaintsTheLampAlone)
                 panel.beatLamp(i)->removeEventFilter(&lampPaints);
         }
     };
-    // When the metronome ticks for a few beats (the start and stop buttons change colour
-    // outside this stretch)
-    virtualClock.at(0.5, [&] {
+    // When the metronome ticks for a few beats, once each lamp has shown its colours (a
+    // lamp composes each colour's face once, from what lies beneath it), and the start
+    // and stop buttons change colour outside this stretch
+    virtualClock.at(2.5, [&] {
         box->installEventFilter(&counter);
         watchLamps(true);
     });
-    virtualClock.at(2.5, [&] {
+    virtualClock.at(4.5, [&] {
         lit = litLamp();
         if (lit.first >= 0) {
             QLabel* lamp = panel.beatLamp(lit.first);
+            // The look itself paints the lamp once more: not counted.
+            watchLamps(false);
             litCentre = lamp->grab().toImage().pixelColor(lamp->width() / 2, lamp->height() / 2);
+            watchLamps(true);
         }
     });
-    virtualClock.at(3.2, [&] {
+    virtualClock.at(5.2, [&] {
         box->removeEventFilter(&counter);
         watchLamps(false);
     });
-    runUntil(3.5);
+    runUntil(5.5);
     // Then the lamps changed colour without the panel being painted again beneath them
     EXPECT_EQ(counter.paints, 0);
     // and each beat repainted two lamps' worth: the lit one going dark, the next lighting
     int ticks = 0;
     for (const auto& e : sound.events) {
-        if (e.kind == SoundEvent::Message && e.status() == 0x99 && e.data2() > 0 && e.stamp > 0.5 && e.stamp < 3.2)
+        if (e.kind == SoundEvent::Message && e.status() == 0x99 && e.data2() > 0 && e.stamp > 2.5 && e.stamp < 5.2)
             ++ticks;
     }
     ASSERT_GT(ticks, 0);
@@ -725,4 +729,20 @@ TEST_F(PanelFixture, ALampLightingRepaintsTheLampAlone)
     ASSERT_GE(lit.first, 0);
     EXPECT_EQ(litCentre, lit.second);
     EXPECT_EQ(panel.beatLamp(1)->grab().toImage(), before);
+}
+
+TEST_F(PanelFixture, ALampShowsThePanelAroundItsDisc)
+{
+    // Given the panel on screen, the lamps on the group box's own fill
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QWidget* box = panel.findChild<QGroupBox*>();
+    ASSERT_NE(box, nullptr);
+    const QImage image = box->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const auto colourAt = [&](QPoint p) { return image.pixelColor((QPointF(p) * scale).toPoint()); };
+    for (int i = 0; i < 2; ++i) {
+        const QPoint corner = panel.beatLamp(i)->mapTo(box, QPoint(0, 0));
+        // Then a lamp's corner, outside its disc, is the colour just beside the lamp
+        EXPECT_EQ(colourAt(corner + QPoint(1, 1)), colourAt(corner + QPoint(-2, 1))) << "lamp " << i;
+    }
 }
