@@ -94,8 +94,9 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
         sendLate.push_back(sound.sent[i] - sound.stamps[i]);
         toSound.push_back(timeOf(onsets[i]) - sound.stamps[i]);
     }
-    // What is heard keeps the sink's clock, not the system's (a null sink here runs 0.1 %
-    // fast): the onsets' own frames, against the line through them that the schedule gives.
+    // What is heard keeps the sink's clock, not the system's: the onsets' own frames,
+    // against the line through them that the schedule gives. (A null sink that rewinds
+    // records some frames twice and seems to run up to 0.1 % fast; the line takes that out.)
     std::vector<double> heard;
     for (qint64 onset : onsets)
         heard.push_back(double(onset) / kRate);

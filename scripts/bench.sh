@@ -34,8 +34,11 @@ if ! pactl info >/dev/null 2>&1 && command -v pulseaudio >/dev/null; then
   export PULSE_SERVER=unix:$tmp/pulse PULSE_RUNTIME_PATH=$tmp/rt PULSE_STATE_PATH=$tmp/state
   export PULSE_COOKIE=$tmp/cookie PULSE_CLIENTCONFIG=$tmp/client.conf
   echo "autospawn = no" > "$PULSE_CLIENTCONFIG"
+  # No rewinds: a null sink that rewinds renders those frames again into its monitor, and
+  # the recording then runs up to 0.1 % long and bends, most of all as a stream wakes.
   printf '%s\n' "load-module module-native-protocol-unix socket=$tmp/pulse auth-anonymous=1" \
-    "load-module module-null-sink sink_name=out rate=48000 channels=2" "set-default-sink out" > "$tmp/default.pa"
+    "load-module module-null-sink sink_name=out rate=48000 channels=2 norewinds=1" "set-default-sink out" \
+    > "$tmp/default.pa"
   pulseaudio -n -F "$tmp/default.pa" --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no \
     --high-priority=no --log-target=file:"$tmp/pulse.log" </dev/null >/dev/null 2>&1 &
   pids+=($!)
