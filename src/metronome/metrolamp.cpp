@@ -61,8 +61,7 @@ QPixmap MetroLamp::face(const QColor& colour)
     for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
         under.push_back(w);
     for (auto w = under.rbegin(); w != under.rend(); ++w) {
-        const QRect area((*w)->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
-        (*w)->render(&pixmap, QPoint(), QRegion(area),
+        (*w)->render(&pixmap, QPoint(), QRegion(QRect(mapTo(*w, QPoint(0, 0)), size())),
                      (*w)->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
     }
     QPainter painter(&pixmap);

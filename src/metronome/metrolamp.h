@@ -33,7 +33,7 @@ private:
 
     QColor m_colour{Qt::lightGray};
 
-    // What the parent paints under the lamp, with the disc over it, one per colour shown
+    // What the ancestors paint under the lamp, with the disc over it, one per colour shown
     // (a lamp shows two or three). Painting it from here keeps a lamp's change of colour
     // to the lamp: with a see-through lamp every beat repainted the panel.
     std::vector<std::pair<QRgb, QPixmap>> m_faces;

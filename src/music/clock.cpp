@@ -30,7 +30,8 @@ SystemClock::SystemClock()
 
 SystemClock::~SystemClock()
 {
-    delete m_wakeNotifier;
+    // The notifier goes before the file it watches.
+    m_wakeNotifier.reset();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
@@ -63,8 +64,8 @@ bool SystemClock::armWake(double deadline)
             m_wakeFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
         if (m_wakeFd < 0)
             return false;
-        m_wakeNotifier = new QSocketNotifier(qintptr(m_wakeFd), QSocketNotifier::Read);
-        QObject::connect(m_wakeNotifier, &QSocketNotifier::activated, [fd = m_wakeFd] {
+        m_wakeNotifier = std::make_unique<QSocketNotifier>(qintptr(m_wakeFd), QSocketNotifier::Read);
+        QObject::connect(m_wakeNotifier.get(), &QSocketNotifier::activated, [fd = m_wakeFd] {
             quint64 expirations = 0;
             [[maybe_unused]] const auto n = ::read(fd, &expirations, sizeof expirations);
         });

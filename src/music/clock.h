@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 // The one source of time. Windows, drills and the metronome never read the system
 // clock themselves, so tests can run them on a virtual clock.
@@ -51,5 +52,5 @@ private:
     // A timer file the event loop watches: it wakes the loop once, at the deadline to the
     // nanosecond, where a Qt timer (whole milliseconds) needs a sleep after it.
     int m_wakeFd = -1;
-    QSocketNotifier* m_wakeNotifier = nullptr;
+    std::unique_ptr<QSocketNotifier> m_wakeNotifier;
 };
