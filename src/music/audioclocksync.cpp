@@ -13,6 +13,9 @@ constexpr double kJumpAgreement = 0.005;
 // A learnt rate further than this from the nominal one is not the card's clock.
 constexpr double kMaxRateError = 0.001;
 constexpr double kMatureSeconds = 10;
+// How much of each new measurement of the delay from a write to its being heard is taken
+// in: the sink's block phase moves it from one start to the next.
+constexpr double kWriteDelayGain = 0.25;
 }
 
 AudioClockSync::AudioClockSync(double sampleRate, double bandwidthHz)
@@ -43,12 +46,28 @@ void AudioClockSync::restart(double time, qint64 firstFrame, int frames)
     m_anchored = false;
     m_locking = 0;
     m_farError.reset();
+    m_writtenAt.reset();
 }
 
 void AudioClockSync::anchor(double time, qint64 frame)
 {
     restart(time, frame, 1);
     m_anchored = true;
+}
+
+void AudioClockSync::anchorAtWrite(double time, qint64 frame)
+{
+    anchor(time + writeDelay(), frame);
+    m_writtenAt = time;
+}
+
+// The first report after an anchor at a write: when it says the written frame was heard.
+void AudioClockSync::learnWriteDelay(double time, qint64 firstFrame)
+{
+    const double delay = time - double(firstFrame - m_f0) * m_secondsPerFrame - *m_writtenAt;
+    if (std::abs(delay) > kRestartError)
+        return;
+    m_writeDelay = m_writeDelay ? *m_writeDelay + kWriteDelayGain * (delay - *m_writeDelay) : delay;
 }
 
 double AudioClockSync::bandwidth() const
@@ -70,6 +89,8 @@ void AudioClockSync::period(double time, qint64 firstFrame, int frames)
     }
     double error = time - m_t1;
     if (!m_valid || m_anchored || firstFrame != m_f1) {
+        if (m_anchored && m_writtenAt)
+            learnWriteDelay(time, firstFrame);
         restart(time, firstFrame, frames);
         return;
     }

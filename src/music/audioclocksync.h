@@ -31,6 +31,11 @@ public:
     // The output stood still and starts again, `frame` being the next to render at
     // `time`; the next report starts the estimate over.
     void anchor(double time, qint64 frame);
+    // The same at the moment the output takes the first frames after standing still:
+    // they are heard a little later, by as much as the reports after the earlier such
+    // anchors showed.
+    void anchorAtWrite(double time, qint64 frame);
+    double writeDelay() const { return m_writeDelay.value_or(0.0); }
 
     bool valid() const { return m_valid; }
     // Estimated frame position that is starting to render at `time`.
@@ -43,6 +48,7 @@ private:
     void restart(double time, qint64 firstFrame, int frames);
     // No report this period: the prediction goes on.
     void carryOn(qint64 firstFrame, int frames);
+    void learnWriteDelay(double time, qint64 firstFrame);
     double bandwidth() const;
 
     double m_nominalRate;
@@ -57,4 +63,6 @@ private:
     double m_learntSecondsPerFrame = 0;   // kept from a long run, for the next restart
     double m_locking = 0;   // seconds reported since the last restart
     std::optional<double> m_farError;   // the last report's, when it was far off and alone
+    std::optional<double> m_writtenAt;   // the last anchor at a write, until a report
+    std::optional<double> m_writeDelay;  // from a write to its first frame heard, learnt
 };

@@ -112,6 +112,9 @@ void PulseOutput::resume()
         m_corked = false;
         m_resumedAt = std::chrono::steady_clock::now();
         m_settlingUnderrun = false;
+        m_emptied = true;
+        // An under-run before the stream stood still says nothing of the reports after.
+        m_lastUnderrun = {};
         // What was queued when it corked is silence: drop it, so the next sound is heard
         // at once instead of after a buffer of nothing.
         if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
@@ -186,6 +189,7 @@ bool PulseOutput::createStream()
         pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
     m_corked = false;
     m_written = false;
+    m_emptied = true;
     m_resumedAt = std::chrono::steady_clock::now();
     m_settlingUnderrun = false;
     return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
@@ -395,8 +399,13 @@ void PulseOutput::onWrite(size_t bytes)
     m_right.assign(size_t(frames), 0.0f);
     // A request that arrives after corking is answered with silence.
     bool keep = true;
-    if (!m_corked)
-        keep = m_render(frames, m_left.data(), m_right.data(), aheadLocked());
+    if (!m_corked) {
+        // What the server says before its first report on the restarted stream describes
+        // the stream as it was.
+        const bool first = std::exchange(m_emptied, false);
+        const double ahead = first ? std::numeric_limits<double>::quiet_NaN() : aheadLocked();
+        keep = m_render(frames, m_left.data(), m_right.data(), ahead, first);
+    }
     size_t done = 0;
     while (done < size_t(frames)) {
         void* buffer = nullptr;

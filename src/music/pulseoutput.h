@@ -24,9 +24,10 @@ struct pa_threaded_mainloop;
 class PulseOutput {
 public:
     // Zeroed planar buffers of `frames` frames; `ahead` is how long from now (seconds)
-    // until the first of them is heard, NaN while the server cannot say. Returns
-    // false when the output is silent from now on.
-    using Render = std::function<bool(int frames, float* left, float* right, double ahead)>;
+    // until the first of them is heard, NaN while the server cannot say. `first`: the
+    // stream has just started or been flushed, and these frames go into its empty queue
+    // (no report covers them yet). Returns false when the output is silent from now on.
+    using Render = std::function<bool(int frames, float* left, float* right, double ahead, bool first)>;
     // The stream stopped on its own (server gone): render is not called until resume().
     using Stopped = std::function<void()>;
 
@@ -93,6 +94,7 @@ private:
     bool m_running = false;  // open() succeeded
     bool m_prioritySet = false;
     bool m_written = false;  // the stream has had data
+    bool m_emptied = false;  // under the loop's lock: nothing written since the queue was dropped
     std::chrono::steady_clock::time_point m_lastAttempt;
     std::chrono::steady_clock::time_point m_lastUnderrun;
     std::chrono::steady_clock::time_point m_resumedAt;

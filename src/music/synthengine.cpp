@@ -296,7 +296,9 @@ bool SynthEngine::startServerOutput()
     const int buffer = m_options.bufferFrames > 0 ? m_options.bufferFrames : kServerBuffer;
     auto pulse = std::make_unique<PulseOutput>(
         int(std::lround(m_rate)), buffer, request,
-        [this](int frames, float* left, float* right, double ahead) { return renderToServer(frames, left, right, ahead); },
+        [this](int frames, float* left, float* right, double ahead, bool first) {
+            return renderToServer(frames, left, right, ahead, first);
+        },
         [this] { serverStopped(); });
     {
         std::lock_guard lock(m_eventMutex);
@@ -545,8 +547,9 @@ bool SynthEngine::wakeLocked()
     if (!m_pulse)
         return false;
     // The stream stood still and its queue is dropped: its next frame is heard about as
-    // soon as it is written. Dated so, the message that wakes it keeps the same latency
-    // as every other one, and a note handed over ahead of a sequence stays in step.
+    // soon as it is written. Dated so until the server asks for it, the message that wakes
+    // it keeps the same latency as every other one, and a note handed over ahead of a
+    // sequence stays in step.
     m_sync.anchor(m_clock(), frame);
     return true;
 }
@@ -577,8 +580,19 @@ int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, flo
 
 // On the sound server the frames are dated by when they are heard, as the server
 // counts them: the buffer's fill, its size and under-runs then cannot move a note.
-bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead)
+// The first frames after a wake are dated anew when the server asks for them: waking
+// dated them by when the stream was woken, on a loaded machine a millisecond or more
+// before it was ready for them. The first report, often doubted for a second after the
+// sink's settling under-run, starts the estimate over.
+bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead, bool first)
 {
+    if (first) {
+        {
+            std::lock_guard lock(m_eventMutex);
+            m_sync.anchorAtWrite(m_clock(), m_rendered.load());
+        }
+        return render(frames, left, right, std::numeric_limits<double>::quiet_NaN());
+    }
     return render(frames, left, right, m_clock() + ahead);
 }
 

@@ -138,7 +138,7 @@ private:
 
     static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
     bool render(int frames, float* left, float* right, double time);
-    bool renderToServer(int frames, float* left, float* right, double ahead);
+    bool renderToServer(int frames, float* left, float* right, double ahead, bool first);
     void serverStopped();
     bool wakeLocked();
     void sleepLocked();

@@ -130,4 +130,45 @@ TEST(AudioClockSync, LocksOnFastThenNarrows)
     EXPECT_LT(std::abs(fast.timeAt(200 * kPeriod) - truth), std::abs(steady.timeAt(200 * kPeriod) - truth) / 3);
 }
 
+// A stream woken from standing still: its first frames are written at `writtenAt`,
+// heard `delay` later, and the reports that follow say so.
+void wake(AudioClockSync& sync, double writtenAt, qint64 frame, double delay, bool atWrite = true)
+{
+    constexpr int first = 3648;
+    if (atWrite)
+        sync.anchorAtWrite(writtenAt, frame);
+    else
+        sync.anchor(writtenAt, frame);
+    sync.period(std::numeric_limits<double>::quiet_NaN(), frame, first);
+    for (int i = 0; i < 20; ++i) {
+        const qint64 at = frame + first + qint64(i) * 1728;
+        sync.period(writtenAt + delay + double(at - frame) / kRate, at, 1728);
+    }
+}
+
+TEST(AudioClockSync, AnAnchorAtAWriteLearnsHowLateTheWriteIsHeard)
+{
+    AudioClockSync sync(kRate);
+    wake(sync, 100.0, 0, 0.0006);
+    // The next wake's first frames are dated by what the reports showed of the last.
+    sync.anchorAtWrite(200.0, 48000);
+    EXPECT_NEAR(sync.timeAt(48000 + 480), 200.0106, 1e-9);
+    // The delay moves from one wake to the next; the estimate follows it part of the way.
+    sync.period(std::numeric_limits<double>::quiet_NaN(), 48000, 3648);
+    sync.period(200.0014 + 3648 / kRate, 48000 + 3648, 1728);
+    EXPECT_GT(sync.writeDelay(), 0.0006);
+    EXPECT_LT(sync.writeDelay(), 0.0014);
+}
+
+TEST(AudioClockSync, NeitherAStallNorAWakeAnchorTeachesTheWriteDelay)
+{
+    AudioClockSync sync(kRate);
+    wake(sync, 100.0, 0, 0.0006);
+    // A first report 80 ms after the write is a stall, not the sink's delay.
+    wake(sync, 200.0, 48000, 0.080);
+    // An anchor when the stream is woken, before the server asked for anything.
+    wake(sync, 300.0, 96000, 0.003, false);
+    EXPECT_NEAR(sync.writeDelay(), 0.0006, 1e-9);
+}
+
 }
