@@ -380,8 +380,12 @@ std::unique_ptr<MidiOutput> SynthEngine::openOutput(int& error)
 
 qint64 SynthEngine::stampLocked(double time)
 {
-    const qint64 now = m_sync.valid() ? qint64(std::llround(m_sync.frameAt(time))) : m_rendered.load();
-    return std::max(now + m_latency.load(), m_bridge->earliest());
+    // Before the output's first period there is no estimate yet: the next frame renders
+    // about now.
+    const qint64 rendered = m_rendered.load();
+    const qint64 at = m_sync.valid() ? qint64(std::llround(m_sync.frameAt(time)))
+                                     : rendered + std::max<qint64>(0, std::llround((time - m_clock()) * m_rate));
+    return std::max(at + m_latency.load(), m_bridge->earliest());
 }
 
 int SynthEngine::send(quint32 packed)

@@ -207,6 +207,24 @@ TEST_P(SynthStamping, AStrokeHandedOverSecondsAheadSoundsAtItsMoment)
     EXPECT_EQ(rig.engine.lateMessages(), 0u);
 }
 
+// A player that starts as the output does: its first stroke, handed over before the output
+// has rendered anything, keeps its moment instead of sounding at once.
+TEST_P(SynthStamping, AStrokeHandedOverBeforeTheFirstPeriodSoundsAtItsMoment)
+{
+    Rig rig(GetParam());
+    if (!rig.engine.hasSoundFont())
+        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    const double due = rig.now + 0.3;
+    rig.engine.sendAt(packShortMessage(0x99, 76, 120), due);
+    rig.engine.sendAt(packShortMessage(0x99, 76, 0), due + 0.05);
+    rig.seconds(0.6);
+    const double expected = (due - rig.start) * rig.engine.sampleRate() + rig.engine.latencyFrames();
+    EXPECT_LT(peak(rig.out, 0, size_t(expected) - 64), 1e-4f);
+    const size_t onset = onsetFrom(rig.out, size_t(expected) - 64);
+    EXPECT_GE(double(onset) - expected, -1.0);
+    EXPECT_LT(double(onset) - expected, 64.0 + 48.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(WhenSentAndWhenRendered, SynthStamping, ::testing::Bool());
 
 // The stream restarts between hand-over and moment, its frames now heard 200 ms earlier
