@@ -2,35 +2,19 @@
 
 #include "helpviewer.h"
 
-#include <QApplication>
-
 HelpSystem::HelpSystem(QString helpFolder)
     : m_folder(std::move(helpFolder))
 {
 }
 
-HelpSystem::~HelpSystem()
-{
-    if (m_viewer && !m_viewer->parent())
-        delete m_viewer;
-}
+HelpSystem::~HelpSystem() = default;
 
 void HelpSystem::showTopic(int topic)
 {
-    QWidget* owner = QApplication::activeModalWidget();
-    if (m_viewer && owner == m_viewer)
-        owner = m_viewer->parentWidget();
-    if (m_viewer && m_viewer->parentWidget() != owner) {
-        HelpViewer* old = m_viewer;
-        m_viewer.clear();
-        old->hide();
-        if (old->parent())
-            old->deleteLater();
-        else
-            delete old;
-    }
+    // One window of its own, whichever window asks: it stays open when a dialog closes
+    // and keeps its place and its history.
     if (!m_viewer)
-        m_viewer = new HelpViewer(m_folder, owner);
+        m_viewer = std::make_unique<HelpViewer>(m_folder);
     m_viewer->showTopic(topic);
     m_viewer->show();
     m_viewer->raise();

@@ -4,12 +4,15 @@
 #include "scrollingcontent.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <map>
 
@@ -147,6 +150,54 @@ void HelpViewer::showMissing(int topic, const QString& path, bool unknownTopic)
                                           : QStringLiteral("La pagina richiesta non è disponibile."),
                                 unknownTopic ? QStringLiteral("Nessuna pagina corrisponde a questo argomento.")
                                              : QStringLiteral("Il file %1 manca.").arg(path.toHtmlEscaped())));
+}
+
+bool HelpViewer::event(QEvent* event)
+{
+    // A modal dialog blocks every window but its own. The help joins it as one of its
+    // windows, so the student can go on reading beside the dialog.
+    if (event->type() == QEvent::WindowBlocked)
+        stayBeside(QGuiApplication::modalWindow());
+    return QDialog::event(event);
+}
+
+void HelpViewer::stayBeside(QWindow* modal)
+{
+    QWindow* own = windowHandle();
+    // A dialog of the help's own (none today) must keep the help waiting, or the
+    // windows would be each other's parent.
+    if (!own || !modal || modal == own || own->isAncestorOf(modal, QWindow::IncludeTransients))
+        return;
+    if (m_modal)
+        m_modal->removeEventFilter(this);
+    m_modal = modal;
+    modal->installEventFilter(this);
+    connect(modal, &QObject::destroyed, this, &HelpViewer::modalWindowGone, Qt::UniqueConnection);
+    own->setTransientParent(modal);
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    // Its hide event comes once the dialog no longer counts as modal.
+    if (watched == m_modal && event->type() == QEvent::Hide)
+        modalWindowGone();
+    return QDialog::eventFilter(watched, event);
+}
+
+void HelpViewer::modalWindowGone()
+{
+    if (m_modal)
+        m_modal->removeEventFilter(this);
+    m_modal = nullptr;
+    QWindow* own = windowHandle();
+    if (!own)
+        return;
+    // Back beside the dialog that opened the one just closed, or a window of its own again.
+    QWindow* below = QGuiApplication::modalWindow();
+    if (below && below != own && below->isVisible())
+        stayBeside(below);
+    else
+        own->setTransientParent(parentWidget() ? parentWidget()->window()->windowHandle() : nullptr);
 }
 
 void HelpViewer::showContents()

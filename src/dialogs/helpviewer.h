@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QPushButton;
 class QTextBrowser;
 class QUrl;
+class QWindow;
 
 // The program's help: one HTML page per window, read from the help folder and shown
-// at a topic number. A topic without its page shows a message saying so.
+// at a topic number. A topic without its page shows a message saying so. It stays usable
+// beside the modal dialogs, which still keep the windows behind them waiting.
 class HelpViewer final : public QDialog {
     Q_OBJECT
 public:
@@ -22,7 +25,13 @@ public:
     static QString pageOf(int topic);
     static QString missingPageText(int topic);
 
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void stayBeside(QWindow* modal);
+    void modalWindowGone();
     void showContents();
     void follow(const QUrl& link);
     void showMissing(int topic, const QString& path, bool unknownTopic);
@@ -32,4 +41,5 @@ private:
     QPushButton* m_back;
     QPushButton* m_forward;
     int m_topic = 0;
+    QPointer<QWindow> m_modal;  // the modal window the help stays beside
 };

@@ -9,7 +9,13 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -85,30 +91,121 @@ TEST(HelpViewer, LinksAndTheContentsButton)
     EXPECT_EQ(viewer.browser()->source().fileName(), "indice.html");
 }
 
-TEST(HelpSystem, TheViewerBelongsToTheModalWindowItIsAskedFrom)
+// What a student can still do with the help and with the main window while modal
+// dialogs are open. Everything goes through the windows' own input, as the mouse would.
+struct Reach {
+    bool helpScrolls = false;
+    bool mainTakesClicks = false;
+};
+
+void clickAt(QWidget* widget, QPoint pos)
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), pos));
+}
+
+Reach tryBoth(HelpSystem& help, QPushButton& mainButton)
+{
+    Reach reach;
+    QScrollBar* bar = help.viewer()->browser()->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    clickAt(bar, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    reach.helpScrolls = bar->value() > bar->minimum();
+    bool clicked = false;
+    const auto connection = QObject::connect(&mainButton, &QPushButton::clicked, [&clicked] { clicked = true; });
+    clickAt(&mainButton, mainButton.rect().center());
+    QObject::disconnect(connection);
+    reach.mainTakesClicks = clicked;
+    return reach;
+}
+
+struct ModalCase {
+    const char* name;
+    int depth;         // dialogs open one from the other
+    bool helpBefore;   // the help was opened from the main window, not from the innermost dialog
+};
+
+class HelpBesideModalDialogs : public ::testing::TestWithParam<ModalCase> {};
+
+TEST_P(HelpBesideModalDialogs, TheHelpScrollsAndClosesWhileTheMainWindowWaits)
+{
+    const ModalCase c = GetParam();
+    HelpSystem help(kHelpFolder);
+    QWidget main;
+    auto* mainButton = new QPushButton(QStringLiteral("Esercizio"), &main);
+    main.resize(300, 200);
+    main.show();
+    if (c.helpBefore)
+        help.showTopic(HelpTopic::Composer);
+    ASSERT_TRUE(!c.helpBefore || help.viewer());
+    if (help.viewer())
+        help.viewer()->resize(420, 260);  // the page is longer than the window
+
+    std::vector<Reach> inside;
+    std::function<void(QWidget*, int)> openFrom = [&](QWidget* owner, int level) {
+        QDialog dialog(owner);
+        dialog.resize(200, 120);
+        QTimer::singleShot(0, &dialog, [&] {
+            if (level < c.depth) {
+                openFrom(&dialog, level + 1);
+            } else if (!c.helpBefore) {
+                help.showTopic(HelpTopic::Composer);
+                help.viewer()->resize(420, 260);
+            }
+            inside.push_back(tryBoth(help, *mainButton));
+            dialog.accept();
+        });
+        dialog.exec();
+    };
+    openFrom(&main, 1);
+
+    ASSERT_FALSE(inside.empty());
+    for (size_t i = 0; i < inside.size(); ++i) {
+        EXPECT_TRUE(inside[i].helpScrolls) << "check " << i;
+        EXPECT_FALSE(inside[i].mainTakesClicks) << "check " << i << ": the main window waits for its dialog";
+    }
+    ASSERT_NE(help.viewer(), nullptr) << "the help outlives the dialogs";
+    EXPECT_TRUE(help.viewer()->isVisible());
+    const Reach after = tryBoth(help, *mainButton);
+    EXPECT_TRUE(after.helpScrolls);
+    EXPECT_TRUE(after.mainTakesClicks);
+
+    // Closing the help from inside a dialog, with its own button.
+    HelpViewer* viewer = help.viewer();
+    QDialog dialog(&main);
+    QTimer::singleShot(0, &dialog, [&] {
+        auto* close = viewer->findChild<QPushButton*>(QStringLiteral("cmdChiudi"));
+        clickAt(close, close->rect().center());
+        EXPECT_FALSE(viewer->isVisible()) << "closed by its button while a dialog is open";
+        dialog.accept();
+    });
+    dialog.exec();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpBesideModalDialogs,
+                         ::testing::Values(ModalCase{"OpenedFromTheMainWindow", 1, true},
+                                           ModalCase{"OpenedFromTheDialog", 1, false},
+                                           ModalCase{"OpenedFromTheMainWindowTwoDialogsDeep", 2, true},
+                                           ModalCase{"OpenedFromTheInnerDialog", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelpSystem, OneViewerForEveryWindowAndTopic)
 {
     HelpSystem help(kHelpFolder);
     help.showTopic(HelpTopic::Main);
-    ASSERT_NE(help.viewer(), nullptr);
-    EXPECT_EQ(help.viewer()->parentWidget(), nullptr);
-    EXPECT_TRUE(help.viewer()->isVisible());
-
+    HelpViewer* viewer = help.viewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
     {
         QDialog modal;
         modal.setModal(true);
         modal.show();
         help.showTopic(HelpTopic::ReferenceChart);
-        ASSERT_NE(help.viewer(), nullptr);
-        EXPECT_EQ(help.viewer()->parentWidget(), &modal) << "not blocked by the modal window";
-        EXPECT_EQ(help.viewer()->topic(), HelpTopic::ReferenceChart);
-        HelpViewer* same = help.viewer();
-        help.showTopic(HelpTopic::About);
-        EXPECT_EQ(help.viewer(), same);
+        EXPECT_EQ(help.viewer(), viewer);
+        EXPECT_EQ(viewer->topic(), HelpTopic::ReferenceChart);
     }
-    EXPECT_EQ(help.viewer(), nullptr) << "gone with its window";
-    help.showTopic(HelpTopic::Main);
-    ASSERT_NE(help.viewer(), nullptr);
-    EXPECT_EQ(help.viewer()->parentWidget(), nullptr);
+    EXPECT_EQ(help.viewer(), viewer) << "not gone with the dialog";
+    help.showTopic(HelpTopic::About);
+    EXPECT_EQ(help.viewer(), viewer);
 }
 
 }
