@@ -19,6 +19,8 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // Lower-cases whatever is typed or pasted and drops every character but a, b and c.
@@ -232,6 +234,11 @@ void FrmConfMetro::presetChosen(int index)
 
 // Window events get through during the waits, so the dialog repaints; Test stays
 // disabled and a close waits until the pattern has played.
+//
+// The first reset silences at once whatever sounds (a preview). Every later one is meant
+// for the moment of its own tick, just before it: sent at once, it would land right after
+// the tick handed over a moment ago and cut it before it is heard. So each tick sounds its
+// whole beat, until the next one starts.
 void FrmConfMetro::test()
 {
     if (m_testing)
@@ -241,16 +248,30 @@ void FrmConfMetro::test()
     const QPointer<FrmConfMetro> alive(this);
     Clock& clock = m_mm.clock();
     const QString pattern = m_txtPattern->text();
+    std::optional<double> lastTick;
     for (QChar letter : pattern) {
         MetronomeEngine::applyLevel(m_s, letter);
-        if (m_s.MidiOutHandle != 0) {
+        if (m_s.MidiOutHandle == 0)
+            continue;
+        if (!lastTick)
             m_mm.MidiReset();
-            const double due = clock.now() + kTestBeat;
-            clock.runEventsUntil(due);
-            if (!alive)
-                return;
-            m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, 127, due);
-        }
+        const double due = lastTick.value_or(clock.now()) + kTestBeat;
+        // Handed over a lead ahead of its moment and stamped with it, as the metronome's ticks.
+        clock.runEventsUntil(due - m_mm.handOverLead());
+        if (!alive)
+            return;
+        if (m_s.MidiOutHandle == 0)
+            continue;
+        if (lastTick)
+            m_mm.MidiResetAt(due);
+        m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, 127, due);
+        lastTick = due;
+    }
+    // Done when the last tick sounds.
+    if (lastTick) {
+        clock.runEventsUntil(*lastTick);
+        if (!alive)
+            return;
     }
     m_testing = false;
     m_cmdTest->setEnabled(true);

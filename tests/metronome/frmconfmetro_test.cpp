@@ -230,21 +230,29 @@ TEST_F(DialogFixture, TestPlaysThePatternOnceAtFixedPace)
     openWithOutput();
     pattern()->setText(QStringLiteral("abc"));
     control<QPushButton>("cmdTest")->click();
+    // The first reset at once; every later one meant for its tick's moment, just before it,
+    // so that each tick sounds until the next begins.
+    const double lead = sound.lead;
     const struct {
         SoundEvent::Kind kind;
-        double time;
+        double sent, heard;
         quint32 message;
     } expected[] = {
-        {SoundEvent::Reset, 0.0, 0},        {SoundEvent::Message, 0.8, 0x7F4C99},
-        {SoundEvent::Reset, 0.8, 0},        {SoundEvent::Message, 1.6, 0x7F5599},
-        {SoundEvent::Reset, 1.6, 0},        {SoundEvent::Message, 2.4, 0x7F2199},
+        {SoundEvent::Reset, 0.0, 0.0, 0},
+        {SoundEvent::Message, 0.8 - lead, 0.8, 0x7F4C99},
+        {SoundEvent::Reset, 1.6 - lead, 1.6, 0},
+        {SoundEvent::Message, 1.6 - lead, 1.6, 0x7F5599},
+        {SoundEvent::Reset, 2.4 - lead, 2.4, 0},
+        {SoundEvent::Message, 2.4 - lead, 2.4, 0x7F2199},
     };
     ASSERT_EQ(sound.events.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(sound.events[i].kind, expected[i].kind) << i;
-        EXPECT_NEAR(sound.events[i].time, expected[i].time, 1e-9) << i;
+        EXPECT_NEAR(sound.events[i].time, expected[i].sent, 1e-9) << i;
+        EXPECT_NEAR(sound.events[i].heard, expected[i].heard, 1e-9) << i;
         EXPECT_EQ(sound.events[i].message, expected[i].message) << i;
     }
+    EXPECT_DOUBLE_EQ(clock.now(), 2.4) << "over when the last tick sounds";
     EXPECT_EQ(settings.MetroTickNote, 33);
     EXPECT_EQ(settings.BeatLightColour, QColor(0, 0, 0xFF));
 

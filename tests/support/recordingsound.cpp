@@ -2,6 +2,8 @@
 
 #include "clock.h"
 
+#include <algorithm>
+
 class RecordingOutput final : public MidiOutput {
 public:
     explicit RecordingOutput(RecordingSound& sound) : m_sound(sound) {}
@@ -9,41 +11,49 @@ public:
     {
         if (m_sound.failSendCode != 0)
             return m_sound.failSendCode;
-        m_sound.record({SoundEvent::Message, 0, packed});
+        record({SoundEvent::Message, 0, packed});
         return 0;
     }
     int reset() override
     {
-        m_sound.record({SoundEvent::Reset, 0});
+        record({SoundEvent::Reset, 0});
         return 0;
     }
     int shortMessageAt(quint32 packed, double time) override
     {
         if (m_sound.failSendCode != 0)
             return m_sound.failSendCode;
-        m_sound.record({SoundEvent::Message, 0, packed}, time);
+        record({SoundEvent::Message, 0, packed}, time);
         return 0;
     }
     int resetAt(double time) override
     {
-        m_sound.record({SoundEvent::Reset, 0}, time);
+        record({SoundEvent::Reset, 0}, time);
         return 0;
     }
     double handOverLead() const override { return m_sound.lead; }
     int close() override
     {
-        m_sound.record({SoundEvent::Close, 0});
+        record({SoundEvent::Close, 0});
         return 0;
     }
 
 private:
+    void record(SoundEvent e, std::optional<double> stamp = std::nullopt)
+    {
+        m_sound.record(std::move(e), stamp, m_lastHeard);
+        m_lastHeard = m_sound.events.back().heard;
+    }
+
     RecordingSound& m_sound;
+    double m_lastHeard = -std::numeric_limits<double>::infinity();
 };
 
-void RecordingSound::record(SoundEvent e, std::optional<double> stamp)
+void RecordingSound::record(SoundEvent e, std::optional<double> stamp, double heardAfter)
 {
     e.time = m_clock.now();
     e.stamp = stamp.value_or(e.time);
+    e.heard = std::max(e.stamp, heardAfter);
     events.push_back(std::move(e));
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct SoundEvent {
     QString path;          // MidiFileOpen, Wave
     bool useDefault = false;
     double stamp = 0;      // Message, Reset: the time it was meant for (the send time unless given)
+    // Message, Reset, Close: when it takes effect. An output keeps the order of sending, so
+    // nothing is heard before what was sent ahead of it on the same output: the stamp, or
+    // the moment of the message before when that is later.
+    double heard = 0;
 
     int status() const { return int(message & 0xFF); }
     int data1() const { return int((message >> 8) & 0xFF); }
@@ -62,7 +67,8 @@ public:
 
 private:
     friend class RecordingOutput;
-    void record(SoundEvent e, std::optional<double> stamp = std::nullopt);
+    void record(SoundEvent e, std::optional<double> stamp = std::nullopt,
+                double heardAfter = -std::numeric_limits<double>::infinity());
     const Clock& m_clock;
 };
 
