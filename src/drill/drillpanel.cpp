@@ -85,8 +85,7 @@ DrillPanel::DrillPanel(FunzioniMM& mm, QWidget* parent)
         m_answers[size_t(i)] = b;
     }
 
-    if (MidiInput* input = mm.midiInput())
-        connect(input, &MidiInput::noteOn, this, [this](int key, int) { midiNoteOn(key); });
+    listenToMidiKeyboard();
 
     m_start = new QPushButton(QStringLiteral("Start"), this);
     m_start->setObjectName(QStringLiteral("Start"));
@@ -292,6 +291,7 @@ void DrillPanel::startClicked()
 
 void DrillPanel::startRun()
 {
+    listenToMidiKeyboard();
     m_start->setText(QStringLiteral("Stop"));
     paintButtonColour(m_start, kAnswerColours[0]);
     emit runningChanged(true);
@@ -411,6 +411,20 @@ void DrillPanel::countAutomaticAnswer(int answer)
         m_mm.PlayWave(m_state.SoundFolder + QStringLiteral("rko.wav"));
         saturatingIncrement(score.WrongCount);
     }
+}
+
+// The program may hand the sound routines their MIDI keyboard after this panel is built,
+// so it is looked for again whenever a run starts, the only time its notes count.
+void DrillPanel::listenToMidiKeyboard()
+{
+    MidiInput* input = m_mm.midiInput();
+    if (input == m_midiInput)
+        return;
+    if (m_midiInput)
+        disconnect(m_midiInput, nullptr, this, nullptr);
+    m_midiInput = input;
+    if (input)
+        connect(input, &MidiInput::noteOn, this, [this](int key, int) { midiNoteOn(key); });
 }
 
 // A MIDI keyboard's note answers as the button of its note name would; a black key has

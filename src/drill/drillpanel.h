@@ -5,11 +5,13 @@
 #include "pitch.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 
 class FunzioniMM;
+class MidiInput;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -87,6 +89,7 @@ private:
     void setStatisticsVisible(bool visible);
     void setAutomaticControlsVisible(bool visible);
     void sliderChanged(int value);
+    void listenToMidiKeyboard();
     void midiNoteOn(int key);
     // Counts an answer of the automatic mode, the first one for the shown note.
     void countAutomaticAnswer(int answer);
@@ -96,6 +99,7 @@ private:
     AnswerKeys m_keys;
     // The answer of a MIDI note-on since the last automatic pass, -1 for none.
     int m_midiAnswer = -1;
+    QPointer<MidiInput> m_midiInput;   // the keyboard listened to
 
     StaffView* m_view;
     QComboBox* m_difficolt;

@@ -555,6 +555,33 @@ TEST_F(MidiDrill, NormalRunTakesANoteAsTheButtonOfItsNameAndABlackKeyAsWrong)
     EXPECT_EQ(panel.state().Score.RightCount + panel.state().Score.WrongCount, 4) << "after the run nothing counts";
 }
 
+// As the program builds it: the panel first, the keyboard given to the sound routines after.
+TEST(MidiDrillWiredLate, ANoteAnswersWhenTheKeyboardComesAfterThePanel)
+{
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    RecordingMessages messages;
+    Settings settings;
+    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    DrillPanel panel{mm};
+    FakeMidiPorts ports;
+    MidiInput input{ports};
+    mm.setMidiInput(&input);
+    ports.present = {QStringLiteral("K")};
+    input.start();
+    panel.load(QStringLiteral("/snd/"));
+    panel.show();
+    ASSERT_TRUE(mm.MidiOpen(-1));
+
+    QTest::mouseClick(panel.findChild<QPushButton*>(QStringLiteral("Start")), Qt::LeftButton);
+    ports.noteOn(QStringLiteral("K"), MidiDrill::keyOf(panel.state().ShownName), 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.state().Score.RightCount, 1);
+    ports.noteOn(QStringLiteral("K"), 61, 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.state().Score.WrongCount, 1);
+}
+
 TEST_F(MidiDrill, ADialogInFrontTakesTheKeys)
 {
     QTest::mouseClick(start(), Qt::LeftButton);
