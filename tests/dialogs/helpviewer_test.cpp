@@ -1,14 +1,25 @@
+#include "drillpanel.h"
+#include "fakemidiports.h"
+#include "frmcomposer.h"
+#include "frmmiditest.h"
 #include "helpsystem.h"
 #include "helptopics.h"
 #include "helpviewer.h"
+#include "programrig.h"
 #include "qtprint.h"
+#include "staffview.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -52,6 +63,107 @@ TEST(HelpPages, EveryTopicHasAPageWithATitleAndLinksThatLeadSomewhere)
         }
     }
     EXPECT_TRUE(HelpViewer::pageOf(4).isEmpty());
+}
+
+// A page as the student reads it: its text, with runs of white space as one space.
+QString pageText(const QString& page)
+{
+    QTextDocument document;
+    document.setHtml(read(kHelpFolder + page));
+    return document.toPlainText().simplified();
+}
+
+// What a window says on its labels, buttons, check boxes and menus, without the
+// shortcut marks. Numbers and texts the window fills in as it runs are left out.
+QStringList captionsOf(const QWidget& window, const QStringList& filledIn)
+{
+    QStringList captions;
+    const auto take = [&](const QObject* owner, QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.simplified();
+        static const QRegularExpression letter(QStringLiteral("[A-Za-z]{2}"));
+        if (!text.contains(letter) || filledIn.contains(owner->objectName()) || captions.contains(text))
+            return;
+        captions << text;
+    };
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        take(label, label->text());
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        take(button, button->text());
+    for (const QMenu* menu : window.findChildren<QMenu*>())
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->menu())
+                take(action, action->text());
+    return captions;
+}
+
+struct WindowPage {
+    const char* window;
+    const char* page;
+    QStringList filledIn;  // object names of captions the window sets as it runs
+    QStringList alsoSays;  // what the page must say beyond the window's captions
+};
+
+class HelpPageOfWindow : public ::testing::TestWithParam<WindowPage> {};
+
+TEST_P(HelpPageOfWindow, NamesEveryCaptionOfItsWindow)
+{
+    const WindowPage& c = GetParam();
+    ProgramRig rig;
+    FakeMidiPorts ports;
+    ports.present << QStringLiteral("Tastiera USB");
+    MidiInput input(ports);
+    input.start();
+    rig.mm.setMidiInput(&input);
+    QTemporaryDir library;
+    std::unique_ptr<QWidget> window;
+    if (std::string(c.window) == "FrmMidiTest")
+        window = std::make_unique<FrmMidiTest>(rig.mm, rig.help);
+    else
+        window = std::make_unique<FrmComposer>(rig.mm, rig.help, nullptr, library.path());
+
+    const QString text = pageText(QString::fromLatin1(c.page));
+    ASSERT_FALSE(text.isEmpty());
+    for (const QString& caption : captionsOf(*window, c.filledIn) + c.alsoSays)
+        EXPECT_TRUE(text.contains(caption)) << c.page << " does not name \"" << caption.toStdString() << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, HelpPageOfWindow,
+    ::testing::Values(
+        WindowPage{"FrmMidiTest", "midi-test.html", {QStringLiteral("lblDevID")}, {QStringLiteral("Dev. ID: ")}},
+        WindowPage{"FrmComposer",
+                   "composizione.html",
+                   {QStringLiteral("lblActNote"), QStringLiteral("lblInstr"), QStringLiteral("Label4"),
+                    QStringLiteral("lblnn")},
+                   {QStringLiteral("Ingressi MIDI"), QStringLiteral("Usa la tastiera MIDI"),
+                    QStringLiteral("pentaro --export MELODIA.mel USCITA.mid"),
+                    QStringLiteral("pentaro --export MELODIA.mel USCITA.musicxml")}}),
+    [](const auto& info) { return std::string(info.param.window); });
+
+// Where the automatic drill's key legend stands, as the page tells it: the side of the
+// staff the legend is laid out on in the main window.
+TEST(HelpPages, TheReadingPagePutsTheKeyLegendWhereItStands)
+{
+    ProgramRig rig;
+    DrillPanel panel(rig.mm);
+    panel.resize(1000, 560);
+    panel.setAutomaticMode();
+    panel.show();
+    const QWidget* staff = panel.findChild<StaffView*>();
+    const QWidget* legend = panel.findChild<QLabel*>(QStringLiteral("lblAuto1"));
+    ASSERT_TRUE(staff && legend && legend->isVisible());
+    const QRect staffBox(staff->mapTo(&panel, QPoint()), staff->size());
+    const QRect legendBox(legend->mapTo(&panel, QPoint()), legend->size());
+    const char* where = legendBox.left() >= staffBox.right()    ? "a destra del pentagramma"
+                        : legendBox.right() <= staffBox.left()  ? "a sinistra del pentagramma"
+                        : legendBox.top() >= staffBox.bottom()  ? "sotto il pentagramma"
+                                                                : "sopra il pentagramma";
+    const QString text = pageText(QStringLiteral("lettura.html"));
+    static const QRegularExpression sentence(QStringLiteral("[^.:]*legenda[^.:]*"));
+    const QString told = sentence.match(text).captured(0);
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.contains(QString::fromLatin1(where))) << told.toStdString() << " / the legend is " << where;
 }
 
 TEST(HelpViewer, OpensAtTheTopicsPage)
