@@ -286,42 +286,49 @@ void PianoKeyboard::paintEvent(QPaintEvent*)
             p.drawRect(filled(markerRect(k)));
 }
 
-void PianoKeyboard::press(int key, Qt::MouseButton button)
+void PianoKeyboard::press(int key)
 {
     m_pressedKey = key;
-    m_pressButton = button;
     emit pressed(key);
 }
 
 void PianoKeyboard::mousePressEvent(QMouseEvent* event)
 {
-    if (m_pressedKey >= 0)
+    if (event->button() != Qt::LeftButton || m_pressedKey >= 0)
         return;
+    m_clickedKey = -1;
+    m_secondPress = false;
     const int key = keyAt(event->position());
     if (key >= 0)
-        press(key, event->button());
+        press(key);
 }
 
 void PianoKeyboard::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (m_pressedKey >= 0)
+    if (event->button() != Qt::LeftButton || m_pressedKey >= 0)
         return;
     const int key = keyAt(event->position());
+    m_secondPress = key >= 0 && key == m_clickedKey;
+    m_clickedKey = -1;
     if (key < 0)
         return;
-    press(key, event->button());
+    press(key);
     emit doubleClicked(key);
 }
 
 void PianoKeyboard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_pressedKey < 0 || event->button() != m_pressButton)
+    if (event->button() != Qt::LeftButton || m_pressedKey < 0)
         return;
     const int key = m_pressedKey;
+    const bool second = m_secondPress;
     m_pressedKey = -1;
+    m_secondPress = false;
     emit released(key);
-    if (keyAt(event->position()) == key)
-        emit clicked(key);
+    if (keyAt(event->position()) != key || second)
+        return;
+    m_clickedKey = key;
+    emit clicked(key);
 }
 
 void PianoKeyboard::resizeEvent(QResizeEvent* event)
@@ -344,9 +351,19 @@ void PianoKeyboard::placeMiddleCMark()
 
 bool PianoKeyboard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_middleCMark && event->type() == QEvent::MouseButtonDblClick) {
-        emit middleCMarkDoubleClicked();
+    if (watched != m_middleCMark)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            emit middleCMarkDoubleClicked();
         return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        // Left to the keyboard, they would press the key beneath the mark.
+        return true;
+    default:
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
 }

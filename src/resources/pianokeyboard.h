@@ -56,12 +56,15 @@ public:
     int heightForWidth(int width) const override;
 
 signals:
-    // Any mouse button; released always names the key that was pressed.
+    // The left button only, as every control of the program: the other buttons press no key.
+    // released always names the key that was pressed.
     void pressed(int key);
     void released(int key);
-    // Pressed and released on the same key; the second press of a double click counts too.
+    // Pressed and released on the same key. A double click is one click: its second press
+    // presses the key again but clicks it only when it lands on another key.
     void clicked(int key);
     void doubleClicked(int key);
+    // The mark is no key: a press on it reaches none.
     void middleCMarkDoubleClicked();
 
 protected:
@@ -89,14 +92,15 @@ private:
     QRectF designArea(int key) const;
     QRectF designMarker(int key) const;
     QRectF designMiddleCMark() const;
-    void press(int key, Qt::MouseButton button);
+    void press(int key);
     void placeMiddleCMark();
 
     int m_firstNote;
     std::vector<Key> m_keys;
     int m_whiteCount = 0;
     int m_pressedKey = -1;
-    Qt::MouseButton m_pressButton = Qt::NoButton;
+    int m_clickedKey = -1;      // the key the last click was on, until the next press
+    bool m_secondPress = false;  // the press held is the second of a double click on it
     int m_middleC = -1;
     QWidget* m_middleCMark;
 };

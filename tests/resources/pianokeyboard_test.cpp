@@ -1,6 +1,8 @@
 #include "pianokeyboard.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -150,13 +152,34 @@ TEST_F(KeyboardFixture, MiddleCMarkSitsOnKey24AndReportsDoubleClicks)
     EXPECT_EQ(spy.count(), 1);
 }
 
+TEST_F(KeyboardFixture, TheMiddleCMarkIsNoKey)
+{
+    // Clicked, double-clicked as the window system delivers it (press, release, double
+    // click, release), with any button: key 24 beneath it is never pressed.
+    QSignalSpy pressed(&keyboard, &PianoKeyboard::pressed);
+    QSignalSpy released(&keyboard, &PianoKeyboard::released);
+    QSignalSpy clicked(&keyboard, &PianoKeyboard::clicked);
+    QSignalSpy octave(&keyboard, &PianoKeyboard::middleCMarkDoubleClicked);
+    QWidget* mark = keyboard.middleCMark();
+    const QPoint onMark = mark->geometry().center();
+    QTest::mouseClick(mark, Qt::LeftButton);
+    QTest::mouseClick(keyboard.windowHandle(), Qt::LeftButton, {}, onMark);
+    QTest::mouseDClick(keyboard.windowHandle(), Qt::LeftButton, {}, onMark);
+    QTest::mouseClick(keyboard.windowHandle(), Qt::RightButton, {}, onMark);
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_EQ(released.count(), 0);
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(octave.count(), 1);
+    EXPECT_FALSE(keyboard.isKeyLit(24));
+}
+
 TEST_F(KeyboardFixture, MouseReportsPressReleaseClickOfOneKey)
 {
     QSignalSpy pressed(&keyboard, &PianoKeyboard::pressed);
     QSignalSpy released(&keyboard, &PianoKeyboard::released);
     QSignalSpy clicked(&keyboard, &PianoKeyboard::clicked);
 
-    QTest::mouseClick(&keyboard, Qt::RightButton, {}, centreOf(25));
+    QTest::mouseClick(&keyboard, Qt::LeftButton, {}, centreOf(25));
     ASSERT_EQ(pressed.count(), 1);
     EXPECT_EQ(pressed.at(0).at(0).toInt(), 25);
     EXPECT_EQ(released.at(0).at(0).toInt(), 25);
@@ -174,16 +197,58 @@ TEST_F(KeyboardFixture, MouseReportsPressReleaseClickOfOneKey)
     EXPECT_EQ(pressed.count(), 2);
 }
 
-TEST_F(KeyboardFixture, DoubleClickCountsTwoClicksAndOneDoubleClick)
+TEST_F(KeyboardFixture, OnlyTheLeftButtonPressesAKey)
 {
+    QSignalSpy pressed(&keyboard, &PianoKeyboard::pressed);
+    QSignalSpy released(&keyboard, &PianoKeyboard::released);
     QSignalSpy clicked(&keyboard, &PianoKeyboard::clicked);
     QSignalSpy doubled(&keyboard, &PianoKeyboard::doubleClicked);
-    QTest::mouseDClick(&keyboard, Qt::LeftButton, {}, centreOf(7));
-    QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, centreOf(7));
-    EXPECT_EQ(doubled.count(), 1);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(&keyboard, button, {}, centreOf(25));
+        QTest::mouseDClick(keyboard.windowHandle(), button, {}, centreOf(26));
+    }
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_EQ(released.count(), 0);
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(doubled.count(), 0);
+
+    // Another button pressed and let go while the left one holds a key changes nothing.
+    QTest::mousePress(&keyboard, Qt::LeftButton, {}, centreOf(10));
+    QTest::mouseClick(&keyboard, Qt::RightButton, {}, centreOf(10));
+    EXPECT_EQ(released.count(), 0);
+    QTest::mouseRelease(&keyboard, Qt::LeftButton, {}, centreOf(10));
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(KeyboardFixture, ADoubleClickIsOneClick)
+{
+    QSignalSpy pressed(&keyboard, &PianoKeyboard::pressed);
+    QSignalSpy released(&keyboard, &PianoKeyboard::released);
+    QSignalSpy clicked(&keyboard, &PianoKeyboard::clicked);
+    QSignalSpy doubled(&keyboard, &PianoKeyboard::doubleClicked);
+    // As the window system delivers it: press, release, double click, release.
+    QTest::mouseDClick(keyboard.windowHandle(), Qt::LeftButton, {}, centreOf(7));
+    EXPECT_EQ(pressed.count(), 2) << "the key is held down twice";
+    EXPECT_EQ(released.count(), 2);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 7);
+    ASSERT_EQ(doubled.count(), 1);
     EXPECT_EQ(doubled.at(0).at(0).toInt(), 7);
-    EXPECT_GE(clicked.count(), 1);
-    EXPECT_EQ(clicked.last().at(0).toInt(), 7);
+
+    // A second press that lands on the next key is a click of that key.
+    auto send = [&](QEvent::Type type, int key) {
+        const QPointF at = centreOf(key);
+        QMouseEvent e(type, at, keyboard.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&keyboard, &e);
+    };
+    clicked.clear();
+    send(QEvent::MouseButtonPress, 4);
+    send(QEvent::MouseButtonRelease, 4);
+    send(QEvent::MouseButtonDblClick, 5);
+    send(QEvent::MouseButtonRelease, 5);
+    ASSERT_EQ(clicked.count(), 2);
+    EXPECT_EQ(clicked.at(1).at(0).toInt(), 5);
 }
 
 TEST(PianoKeyboard, AnyRangeOfKeys)
