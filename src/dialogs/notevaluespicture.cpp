@@ -3,6 +3,7 @@
 #include "chartstaff.h"
 #include "musicglyphs.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -72,39 +73,64 @@ NoteValuesPicture::NoteValuesPicture(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+NoteValuesPicture::Layout NoteValuesPicture::layout(QSize size)
+{
+    Layout l;
+    const int groups = int(std::size(kValues));
+    l.space = std::min(size.height() / 14.0, size.width() / (5.0 + groups * 8.5));
+    l.left = l.space * 0.8;
+    l.right = size.width() - l.space * 0.8;
+    l.top = l.space * 3.5;
+    l.clefX = l.left + l.space * 0.5;
+    l.first = l.clefX + musicGlyphs().gClef.boundingRect().width() * l.space + l.space * 1.2;
+    l.groupWidth = (l.right - l.first) / groups;
+
+    const double captionTop = l.top + 4 * l.space + l.space * 2.4;
+    const double gap = l.space * 0.15;  // each side, so neighbouring names never touch
+    for (int i = 0; i < groups; ++i)
+        l.captions.push_back({QString::fromLatin1(kValues[i].name) + QLatin1Char('\n') + QString::fromLatin1(kValues[i].fraction),
+                              QRectF(l.first + i * l.groupWidth + gap, captionTop, l.groupWidth - 2 * gap,
+                                     std::min(l.space * 4, size.height() - captionTop))});
+
+    // The names at 1.3 spaces where they have the room; where the staff is narrow for its
+    // height, or the serif font a wide one, all of them a little smaller, so the longest
+    // one fits as well.
+    l.captionFont = QFont(QStringLiteral("Times New Roman"));
+    for (int pixels = std::max(1, int(l.space * 1.3)); pixels >= 1; --pixels) {
+        l.captionFont.setPixelSize(pixels);
+        const QFontMetricsF metrics(l.captionFont);
+        const bool fits = std::all_of(l.captions.begin(), l.captions.end(), [&](const Caption& c) {
+            const QRectF ink = metrics.boundingRect(c.room, CaptionFlags, c.text);
+            return c.room.contains(ink);
+        });
+        if (fits)
+            break;
+    }
+    return l;
+}
+
 void NoteValuesPicture::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    const int groups = int(std::size(kValues));
-    const double space = std::min(height() / 14.0, width() / (5.0 + groups * 8.5));
-    const double left = space * 0.8;
-    const double right = width() - space * 0.8;
-    const double top = space * 3.5;
-    const ChartStaff staff(painter, left, right, top, space);
+    const Layout l = layout(size());
+    const double space = l.space;
+    const ChartStaff staff(painter, l.left, l.right, l.top, space);
     staff.drawLines();
-    const double first = staff.drawClef(ChartStaff::Clef::Treble, left + space * 0.5) + space * 1.2;
-    const double groupWidth = (right - first) / groups;
+    staff.drawClef(ChartStaff::Clef::Treble, l.clefX);
 
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(int(space * 1.3));
     painter.setPen(QColor(128, 64, 0));
-
-    for (int i = 0; i < groups; ++i) {
-        const NoteValue& value = kValues[i];
-        const double x = first + i * groupWidth;
+    painter.setFont(l.captionFont);
+    for (int i = 0; i < int(l.captions.size()); ++i) {
+        const double x = l.first + i * l.groupWidth;
         const QPainterPath& note = noteValueGlyph(i);
         const double noteX = x + space * 0.6;
         // Stems point up, so the outline's bottom is the bottom of the head.
         staff.drawGlyph(note, noteX, staff.y(kNoteStep) + kHeadHalf * space, ChartStaff::Anchor::Bottom);
         const double restX = noteX + staff.glyphWidth(note) + space * 0.9;
         staff.drawGlyph(placedRest(i), restX, staff.y(0));
-
-        painter.setFont(font);
-        const QRectF caption(x, staff.bottom() + space * 2.4, groupWidth, space * 4);
-        painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromLatin1(value.name) + QLatin1Char('\n') + QString::fromLatin1(value.fraction));
+        painter.drawText(l.captions[size_t(i)].room, CaptionFlags, l.captions[size_t(i)].text);
     }
 }

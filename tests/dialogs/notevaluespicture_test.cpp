@@ -1,6 +1,8 @@
 #include "musicglyphs.h"
 #include "notevaluespicture.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +54,34 @@ TEST(NoteValueRests, StandWhereEngraversPutThem)
         ASSERT_EQ(dots.size(), expected.size()) << "value " << value << ": " << seen;
         for (size_t d = 0; d < dots.size(); ++d)
             EXPECT_NEAR(dots[d], expected[d], 0.2) << "value " << value << " hook " << d;
+    }
+}
+
+// Every caption, as the picture lays it out and the caption font measures it, inside
+// its own room and inside the picture: none runs into its neighbour or off the edge.
+// The sizes are those the chart's page gives the picture, from its smallest (the page
+// caps its height at 240) to a wide screen.
+TEST(NoteValueCaptions, FitTheirRoomAtEverySize)
+{
+    const int widths[] = {480, 520, 560, 620, 700, 760, 820, 900, 960, 1100, 1300, 1600, 2000, 2600, 3800};
+    const int heights[] = {120, 140, 150, 170, 200, 220, 240};
+    for (int width : widths) {
+        for (int height : heights) {
+            const QRectF picture(0, 0, width, height);
+            const NoteValuesPicture::Layout layout = NoteValuesPicture::layout(QSize(width, height));
+            const QFontMetricsF metrics(layout.captionFont);
+            ASSERT_EQ(layout.captions.size(), 7u);
+            for (const NoteValuesPicture::Caption& caption : layout.captions) {
+                const QRectF ink = metrics.boundingRect(caption.room, NoteValuesPicture::CaptionFlags, caption.text);
+                const std::string where = caption.text.section('\n', 0, 0).toStdString() + " at " +
+                                          std::to_string(width) + " x " + std::to_string(height);
+                EXPECT_GE(ink.left(), caption.room.left()) << where;
+                EXPECT_LE(ink.right(), caption.room.right()) << where;
+                EXPECT_LE(ink.bottom(), caption.room.bottom()) << where;
+                EXPECT_TRUE(picture.contains(caption.room)) << where;
+            }
+            EXPECT_GE(layout.captionFont.pixelSize(), int(layout.space)) << "still legible at " << width << " x " << height;
+        }
     }
 }
 
