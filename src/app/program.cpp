@@ -48,6 +48,7 @@ Program::Program(Services services)
     , m_input(m_inputPorts)
     , m_help(AppPaths::helpFolder())
 {
+    m_mm.random() = RandomGenerator(RandomGenerator::runSeed());  // other questions each run, PENTARO_SEED repeats one
     m_mm.setMidiInput(&m_input);
     m_window = std::make_unique<MainWindow>(m_mm, m_help, AppPaths::soundFolder());
     m_input.start();

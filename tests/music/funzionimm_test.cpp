@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -189,6 +190,84 @@ TEST(RandomGenerator, StartsFromTheSameStateEveryRun)
         ASSERT_GE(r, 0.0f);
         ASSERT_LT(r, 1.0f);
     }
+}
+
+std::vector<float> firstDraws(RandomGenerator generator)
+{
+    std::vector<float> draws;
+    for (int i = 0; i < 20; ++i)
+        draws.push_back(generator.next());
+    return draws;
+}
+
+// PENTARO_SEED as a case sets it (or leaves it unset), and puts back what was there.
+class SeedVariable {
+public:
+    explicit SeedVariable(const char* value)
+        : m_had(qEnvironmentVariableIsSet(RandomGenerator::SeedVariable))
+        , m_old(qgetenv(RandomGenerator::SeedVariable))
+    {
+        if (value)
+            qputenv(RandomGenerator::SeedVariable, value);
+        else
+            qunsetenv(RandomGenerator::SeedVariable);
+    }
+    ~SeedVariable()
+    {
+        if (m_had)
+            qputenv(RandomGenerator::SeedVariable, m_old);
+        else
+            qunsetenv(RandomGenerator::SeedVariable);
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+struct SeedCase {
+    const char* name;
+    const char* variable;  // nullptr: not set
+    bool fixed;
+    std::uint32_t seed;
+};
+
+class RunSeed : public ::testing::TestWithParam<SeedCase> {};
+
+// A student who starts Pentaro every day meets other notes every day; a run with
+// PENTARO_SEED asks again the questions of that seed.
+TEST_P(RunSeed, EachRunStartsAfreshUnlessASeedIsGiven)
+{
+    const SeedCase& c = GetParam();
+    const SeedVariable variable(c.variable);
+    const std::uint32_t first = RandomGenerator::runSeed();
+    const std::uint32_t second = RandomGenerator::runSeed();
+    if (c.fixed) {
+        EXPECT_EQ(first, c.seed);
+        EXPECT_EQ(second, c.seed);
+        EXPECT_EQ(firstDraws(RandomGenerator(first)), firstDraws(RandomGenerator(c.seed)));
+    } else {
+        EXPECT_NE(first, second) << "two runs, two starts";
+        EXPECT_NE(firstDraws(RandomGenerator(first)), firstDraws(RandomGenerator(second)));
+        EXPECT_NE(firstDraws(RandomGenerator(first)), firstDraws(RandomGenerator()))
+            << "not the tests' fixed sequence";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunSeed,
+    ::testing::Values(SeedCase{"Unset", nullptr, false, 0}, SeedCase{"Empty", "", false, 0},
+                      SeedCase{"NotANumber", "domani", false, 0}, SeedCase{"Negative", "-3", false, 0},
+                      SeedCase{"TooLarge", "4294967296", false, 0}, SeedCase{"ANumber", "12345", true, 12345},
+                      SeedCase{"WithSpaces", " 7 ", true, 7}, SeedCase{"Zero", "0", true, 0},
+                      SeedCase{"TheLargest", "4294967295", true, 4294967295u},
+                      SeedCase{"TheTestsOwn", "20260101", true, RandomGenerator::FixedSeed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RandomGenerator, AGivenSeedIsItsOwnSequence)
+{
+    EXPECT_EQ(firstDraws(RandomGenerator(RandomGenerator::FixedSeed)), firstDraws(RandomGenerator()));
+    EXPECT_NE(firstDraws(RandomGenerator(1)), firstDraws(RandomGenerator(2)));
 }
 
 TEST(Instruments, NamesAsTheProgramSpellsThem)
