@@ -155,7 +155,7 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
             m_img2->setKeyLit(key - m_img2->firstNote(), true);
             // As a mouse click, it waits for a sound sequence to end.
             if (m_busy)
-                m_deferred.push_back({nullptr, nullptr, key - m_img2->firstNote()});
+                m_deferred.push_back({nullptr, nullptr, std::nullopt, key - m_img2->firstNote()});
             else
                 keyClicked(key - m_img2->firstNote());
         },
@@ -620,10 +620,17 @@ void FrmInto::replayDeferred()
     while (!m_deferred.empty()) {
         Deferred d = std::move(m_deferred.front());
         m_deferred.pop_front();
-        if (d.midiKey >= 0)
+        if (d.midiKey >= 0) {
             keyClicked(d.midiKey);
-        else if (d.target)
+        } else if (d.target && d.mouse) {
+            const HeldMouse& m = *d.mouse;
+            QMouseEvent e(m.type, m.position, m.scenePosition, m.globalPosition, m.button, m.buttons, m.modifiers,
+                          m.device);
+            e.setTimestamp(m.timestamp);
+            QCoreApplication::sendEvent(d.target, &e);
+        } else if (d.target) {
             QCoreApplication::sendEvent(d.target, d.event.get());
+        }
     }
     m_replaying = false;
     if (m_closePending) {
@@ -655,7 +662,14 @@ bool FrmInto::eventFilter(QObject* watched, QEvent* event)
         return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
     if (!isInput(type))
         return false;
-    m_deferred.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+        const auto* m = static_cast<QMouseEvent*>(event);
+        m_deferred.push_back({watched, nullptr,
+                              HeldMouse{type, m->position(), m->scenePosition(), m->globalPosition(), m->button(),
+                                        m->buttons(), m->modifiers(), m->pointingDevice(), m->timestamp()}});
+    } else {
+        m_deferred.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+    }
     return true;
 }
 

@@ -8,11 +8,14 @@
 #include "physicalkeys.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QPointF>
 #include <QPointer>
 
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 
 class ClickLabel;
 class FunzioniMM;
@@ -24,6 +27,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPointingDevice;
 class QPushButton;
 class QScrollBar;
 
@@ -118,9 +122,21 @@ private:
     QScrollBar* m_instrS;
     QLabel* m_lblInstr;
 
+    // A mouse event kept by value: a copy of the event itself shares its point with the
+    // pointing device, so later events would move it.
+    struct HeldMouse {
+        QEvent::Type type;
+        QPointF position, scenePosition, globalPosition;
+        Qt::MouseButton button;
+        Qt::MouseButtons buttons;
+        Qt::KeyboardModifiers modifiers;
+        const QPointingDevice* device;
+        quint64 timestamp;
+    };
     struct Deferred {
         QPointer<QObject> target;
-        std::unique_ptr<QEvent> event;
+        std::unique_ptr<QEvent> event;   // a key event
+        std::optional<HeldMouse> mouse;
         int midiKey = -1;   // a MIDI keyboard's click on this key index instead
     };
     std::deque<Deferred> m_deferred;

@@ -353,6 +353,37 @@ TEST_F(WindowFixture, ClicksHeldBackKeepTheirOrder)
     EXPECT_TRUE(window->keyboard()->isKeyLit(24)) << "the last click played an example";
 }
 
+TEST_F(WindowFixture, EveryAnswerHeldBackBySequencesInARowIsJudged)
+{
+    // Melodic intervals, each answered through the window system half a second after its
+    // second note: every answer waits for its interval's end, and each right answer plays
+    // the next interval, during which the next answer is clicked.
+    open(5, true);
+    click("lblModo");
+    ASSERT_EQ(text("lblModo"), "/");
+    const double lead = FunzioniMM::HandOverLead;
+    const int intervals = 8;
+    int answered = 0;
+    std::vector<int> asked;
+    std::function<void()> answer = [&] {
+        asked.push_back(window->intervalDrill().CurrentInterval);
+        QWidget* number = child(QStringLiteral("LblSemi%1").arg(asked.back()));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, number->mapTo(window.get(), number->rect().center()));
+        // The next interval begins when this one ends, a lead later its first note.
+        if (++answered < intervals)
+            clock.at(clock.now() + 0.5 + lead + 1.3, answer);
+    };
+    clock.at(clock.now() + lead + 1.3, answer);
+    click("CmdIntStart");
+    clock.runAll();
+    EXPECT_EQ(asked.size(), size_t(intervals));
+    EXPECT_EQ(text("txtResatte"), QString::number(intervals));
+    EXPECT_EQ(text("txtRerrate"), "0");
+    const std::vector<Sent> notes = sent();
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const Sent& e) { return e.velocity > 0; }), 2 * (intervals + 1))
+        << "a new interval after every answer";
+}
+
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
 {
     open();
