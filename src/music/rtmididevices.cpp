@@ -133,50 +133,13 @@ int messageLength(int status)
     }
 }
 
-class RtMidiOutput final : public MidiOutput {
+// An RtMidi output port, written to at once.
+class RtMidiWriter final : public MidiPortWriter {
 public:
-    RtMidiOutput(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorFlag> flag)
+    RtMidiWriter(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorFlag> flag)
         : m_out(std::move(out)), m_flag(std::move(flag)) {}
-    ~RtMidiOutput() override { close(); }
 
-    int shortMessage(quint32 packed) override
-    {
-        if (!m_out)
-            return MidiError::InvalidHandle;
-        const int status = int(packed & 0xFF);
-        if (status < 0x80)
-            return MidiError::Failed;
-        const unsigned char bytes[3] = {static_cast<unsigned char>(status), static_cast<unsigned char>((packed >> 8) & 0x7F),
-                                        static_cast<unsigned char>((packed >> 16) & 0x7F)};
-        return send(bytes, size_t(messageLength(status)));
-    }
-    int reset() override
-    {
-        if (!m_out)
-            return MidiError::InvalidHandle;
-        int result = MidiError::Ok;
-        for (unsigned char channel = 0; channel < 16; ++channel) {
-            for (unsigned char controller : {123, 120}) {   // all notes off, all sound off
-                const unsigned char bytes[3] = {static_cast<unsigned char>(0xB0 | channel), controller, 0};
-                if (const int r = send(bytes, 3); r != MidiError::Ok)
-                    result = r;
-            }
-        }
-        return result;
-    }
-    // A port sends at once: a timed message handed over early would sound early.
-    double handOverLead() const override { return 0.0; }
-    int close() override
-    {
-        if (!m_out)
-            return MidiError::Ok;
-        m_out->closePort();
-        m_out.reset();
-        return MidiError::Ok;
-    }
-
-private:
-    int send(const unsigned char* bytes, size_t size)
+    int write(const unsigned char* bytes, size_t size) override
     {
         m_flag->failed = false;
         try {
@@ -186,10 +149,179 @@ private:
         }
         return m_flag->failed ? MidiError::Failed : MidiError::Ok;
     }
+    void closePort() override { m_out->closePort(); }
 
+private:
     std::unique_ptr<RtMidiOut> m_out;
     std::unique_ptr<ErrorFlag> m_flag;
 };
+
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}
+
+PortOutput::PortOutput(std::unique_ptr<MidiPortWriter> writer, std::function<double()> clock)
+    : m_writer(std::move(writer)), m_clock(clock ? std::move(clock) : std::function<double()>(steadySeconds))
+{
+}
+
+PortOutput::~PortOutput()
+{
+    close();
+}
+
+int PortOutput::shortMessage(quint32 packed)
+{
+    return shortMessageAt(packed, m_clock());
+}
+
+int PortOutput::reset()
+{
+    return resetAt(m_clock());
+}
+
+int PortOutput::shortMessageAt(quint32 packed, double time)
+{
+    if ((packed & 0xFF) < 0x80)
+        return MidiError::Failed;
+    return pass({packed, time});
+}
+
+int PortOutput::resetAt(double time)
+{
+    return pass({0, time});
+}
+
+// Out at once when nothing is held and its moment has come; otherwise behind what is held.
+int PortOutput::pass(const Held& message)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_writer)
+            return MidiError::InvalidHandle;
+        if (m_held.empty() && message.time <= m_clock())
+            return writeLocked(message);
+        m_held.push_back(message);
+        if (!m_thread.joinable())
+            m_thread = std::thread(&PortOutput::heldLoop, this);
+    }
+    m_wake.notify_one();
+    // A held message's failure has no one to report to; the next one sent at once tells.
+    return MidiError::Ok;
+}
+
+void PortOutput::writeDue()
+{
+    std::lock_guard lock(m_mutex);
+    while (m_writer && !m_held.empty() && m_held.front().time <= m_clock()) {
+        writeLocked(m_held.front());
+        m_held.pop_front();
+    }
+}
+
+size_t PortOutput::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held.size();
+}
+
+void PortOutput::heldLoop()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (m_held.empty()) {
+            m_wake.wait(lock, [this] { return m_stop || !m_held.empty(); });
+            continue;
+        }
+        const double wait = m_held.front().time - m_clock();
+        if (wait > 0) {
+            // Woken early by a new message or a close, it looks again.
+            m_wake.wait_for(lock, std::chrono::duration<double>(wait));
+            continue;
+        }
+        writeLocked(m_held.front());
+        m_held.pop_front();
+    }
+}
+
+int PortOutput::writeLocked(const Held& message)
+{
+    if (message.packed != 0) {
+        const int status = int(message.packed & 0xFF);
+        const unsigned char bytes[3] = {static_cast<unsigned char>(status),
+                                        static_cast<unsigned char>((message.packed >> 8) & 0x7F),
+                                        static_cast<unsigned char>((message.packed >> 16) & 0x7F)};
+        return writeBytesLocked(bytes, size_t(messageLength(status)));
+    }
+    int result = MidiError::Ok;
+    for (unsigned char channel = 0; channel < 16; ++channel) {
+        for (unsigned char controller : {123, 120}) {   // all notes off, all sound off
+            const unsigned char bytes[3] = {static_cast<unsigned char>(0xB0 | channel), controller, 0};
+            if (const int r = writeBytesLocked(bytes, 3); r != MidiError::Ok)
+                result = r;
+        }
+    }
+    return result;
+}
+
+int PortOutput::writeBytesLocked(const unsigned char* bytes, size_t size)
+{
+    const int result = m_writer->write(bytes, size);
+    if (result == MidiError::Ok)
+        track(bytes, size);
+    return result;
+}
+
+// Which keys the port was left sounding, so that a close can end them.
+void PortOutput::track(const unsigned char* bytes, size_t size)
+{
+    if (size < 3)
+        return;
+    const int channel = bytes[0] & 0x0F;
+    switch (bytes[0] & 0xF0) {
+    case 0x90:
+        m_sounding.set(size_t(channel * 128 + bytes[1]), bytes[2] != 0);
+        break;
+    case 0x80:
+        m_sounding.reset(size_t(channel * 128 + bytes[1]));
+        break;
+    case 0xB0:
+        if (bytes[1] == 123 || bytes[1] == 120)
+            for (int key = 0; key < 128; ++key)
+                m_sounding.reset(size_t(channel * 128 + key));
+        break;
+    default:
+        break;
+    }
+}
+
+// What was meant for later is dropped, the device is going; what sounds is ended, note
+// by note for a device that ignores the channel messages, then on every channel.
+int PortOutput::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_writer)
+            return MidiError::Ok;
+        m_stop = true;
+        m_held.clear();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard lock(m_mutex);
+    for (size_t i = 0; i < m_sounding.size(); ++i) {
+        if (!m_sounding.test(i))
+            continue;
+        const unsigned char bytes[3] = {static_cast<unsigned char>(0x90 | (i / 128)), static_cast<unsigned char>(i % 128), 0};
+        writeBytesLocked(bytes, 3);
+    }
+    writeLocked({0, 0});
+    m_writer->closePort();
+    m_writer.reset();
+    return MidiError::Ok;
 }
 
 // One listing client per back end, kept so that counting ports does not create a new
@@ -279,7 +411,7 @@ std::unique_ptr<MidiOutput> RtMidiDevices::open(int deviceId, int& error)
         return nullptr;
     }
     error = MidiError::Ok;
-    return std::make_unique<RtMidiOutput>(std::move(out), std::move(flag));
+    return std::make_unique<PortOutput>(std::make_unique<RtMidiWriter>(std::move(out), std::move(flag)));
 }
 
 // ---- input ----

@@ -6,6 +6,7 @@
 #include "helptopics.h"
 #include "midiinput.h"
 #include "recordingsound.h"
+#include "rtmididevices.h"
 #include "virtualclock.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -259,6 +261,88 @@ TEST_F(MidiTestFixture, WithoutAnInputTheSwitchIsDisabled)
     auto dialog = open();
     EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkMidiIn"))->isEnabled());
     EXPECT_FALSE(dialog->findChild<QListWidget*>(QStringLiteral("lstMidiIn"))->isEnabled());
+}
+
+}
+
+namespace {
+
+// External ports as the program drives them, each one's writes logged under its name.
+class LoggedPorts final : public MidiDevices {
+public:
+    struct Port {
+        std::vector<std::vector<unsigned char>> written;
+        bool closed = false;
+    };
+    explicit LoggedPorts(const Clock& clock) : m_clock(clock) {}
+    int count() override { return 2; }
+    QString name(int id) override { return id < 0 ? QStringLiteral("Sintetizzatore interno") : QStringLiteral("Porta %1").arg(id); }
+    std::unique_ptr<MidiOutput> open(int id, int& error) override
+    {
+        error = MidiError::Ok;
+        ports[id] = Port{};
+        return std::make_unique<PortOutput>(std::make_unique<Writer>(ports[id]), [this] { return m_clock.now(); });
+    }
+    // Keys the port was told to sound and was not told to end.
+    std::set<std::pair<int, int>> sounding(int id) const
+    {
+        std::set<std::pair<int, int>> on;
+        for (const auto& m : ports.at(id).written) {
+            if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0)
+                on.insert({m[0] & 0x0F, m[1]});
+            else if (m.size() == 3 && ((m[0] & 0xF0) == 0x80 || (m[0] & 0xF0) == 0x90))
+                on.erase({m[0] & 0x0F, m[1]});
+            else if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123)
+                std::erase_if(on, [&](const auto& k) { return k.first == (m[0] & 0x0F); });
+        }
+        return on;
+    }
+    std::map<int, Port> ports;
+
+private:
+    class Writer final : public MidiPortWriter {
+    public:
+        explicit Writer(Port& port) : m_port(port) {}
+        int write(const unsigned char* bytes, size_t size) override
+        {
+            m_port.written.emplace_back(bytes, bytes + size);
+            return MidiError::Ok;
+        }
+        void closePort() override { m_port.closed = true; }
+
+    private:
+        Port& m_port;
+    };
+    const Clock& m_clock;
+};
+
+// "Test (La)" on one port, then another port chosen: the A ends on the first.
+TEST(MidiTestPorts, ChoosingAnotherDeviceEndsTheTestNoteOnTheOldOne)
+{
+    VirtualClock clock;
+    RecordingSound sound{clock};
+    LoggedPorts ports{clock};
+    RecordingMessages messages;
+    RecordingHelp help;
+    Settings settings;
+    FunzioniMM mm{settings, ports, sound, sound, clock, messages};
+    FrmMidiTest dialog(mm, help);
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>("LstMidiDev");
+    const auto choose = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    const std::set<std::pair<int, int>> theA{{0, FrmMidiTest::kTestKey}};
+    for (int from : {-1, 0}) {
+        choose(from + 1);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);
+        ASSERT_EQ(ports.sounding(from), theA) << "device " << from;
+        choose(from + 2);
+        EXPECT_TRUE(ports.ports.at(from).closed) << "device " << from;
+        EXPECT_TRUE(ports.sounding(from).empty()) << "the A still sounds on device " << from;
+        EXPECT_TRUE(ports.sounding(from + 1).empty()) << "device " << from + 1;
+    }
+    EXPECT_TRUE(messages.texts.isEmpty());
 }
 
 }

@@ -198,6 +198,45 @@ TEST(SynthEngine, ResetSilencesEveryChannel)
     EXPECT_EQ(out->shortMessage(noteOn(1, 60, 100)), MidiError::InvalidHandle);
 }
 
+// A reset sent after a message meant for later takes effect after it, whether it is meant
+// for a moment of its own or not: a sustained note before both sounds until then.
+TEST(SynthEngine, AResetNeverOvertakesAMessageSentBeforeIt)
+{
+    const struct {
+        const char* story;
+        bool tickFirst;
+    } cases[] = {{"a reset meant for later", false}, {"a tick meant for later, then a reset at once", true}};
+    for (bool stampAtRender : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.story) + (stampAtRender ? ", stamped at render" : ""));
+            SynthEngine::Options options = offline();
+            options.stampAtRender = stampAtRender;
+            SynthEngine engine(options);
+            REQUIRE_SOUNDFONT(engine);
+            int error = -1;
+            auto out = engine.openOutput(error);
+            ASSERT_EQ(error, MidiError::Ok);
+            Renderer r{engine};
+            r.seconds(0.1);
+            out->shortMessage(program(1, 19));   // church organ: sustains for ever
+            out->shortMessage(noteOn(1, 60, 100));
+            const double later = 0.1 + 0.4;
+            if (c.tickFirst) {
+                out->shortMessageAt(noteOn(10, 76, 1), later);
+                out->reset();
+            } else {
+                out->resetAt(later);
+            }
+            r.seconds(1.4);
+            const double latency = engine.latencyFrames() / engine.sampleRate();
+            const double sounding = rms(r.out, r.at(0.2 + latency), r.at(later - 0.02 + latency));
+            EXPECT_GT(sounding, 0.01) << "the note sounds until the reset's turn";
+            // Then it ends, with the reverb's tail.
+            EXPECT_LT(rms(r.out, r.at(later + 0.6 + latency), r.at(later + 0.9 + latency)), sounding * 0.01);
+        }
+    }
+}
+
 TEST(SynthEngine, CloseReleasesTheNotesOfTheOutput)
 {
     SynthEngine engine(offline());
