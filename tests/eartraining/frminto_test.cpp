@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 struct WindowFixture : SoundFixture {
@@ -382,6 +384,83 @@ TEST_F(WindowFixture, EveryAnswerHeldBackBySequencesInARowIsJudged)
     const std::vector<Sent> notes = sent();
     EXPECT_EQ(std::count_if(notes.begin(), notes.end(), [](const Sent& e) { return e.velocity > 0; }), 2 * (intervals + 1))
         << "a new interval after every answer";
+}
+
+TEST_F(WindowFixture, OnlyALeftClickOnAKeyIsAClickOfIt)
+{
+    // Through the window system, as the student clicks: the middle-C mark, the other mouse
+    // buttons and the second press of a double click are no click on a key, whatever the
+    // drill waits for.
+    PianoKeyboard* keys = window->keyboard();
+    // Where they are once the window is laid out.
+    QPoint mark, key30;
+    auto place = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        mark = keys->mapTo(window.get(), keys->middleCMark()->geometry().center());
+        key30 = keys->mapTo(window.get(), keys->keyArea(30).center().toPoint());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } gestures[] = {
+        {"click on the mark", [&] { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, mark); }},
+        {"double click on the mark", [&] { QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, mark); }},
+        {"right click on a key", [&] { QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, key30); }},
+        {"middle click on a key", [&] { QTest::mouseClick(window->windowHandle(), Qt::MiddleButton, {}, key30); }},
+        {"right double click on a key", [&] { QTest::mouseDClick(window->windowHandle(), Qt::RightButton, {}, key30); }},
+    };
+    const struct {
+        const char* drill;
+        std::function<void()> enter;
+    } drills[] = {
+        {"note drill, first limit", [&] { open(3); }},
+        {"note drill running", [&] {
+             open(3);
+             clickKey(10);
+             clickKey(14);
+             clickKey(12);
+             click("IntoStart");
+         }},
+        {"chord drill, first limit", [&] { open(7, false, true); }},
+        {"chord drill ready", [&] {
+             open(7, false, true);
+             clickKey(12);
+             clickKey(14);
+         }},
+    };
+    for (const auto& d : drills) {
+        for (const auto& g : gestures) {
+            d.enter();
+            place();
+            const QString prompt = this->prompt();
+            const QString wrong = text("txtRerrate");
+            messages.texts.clear();
+            g.act();
+            EXPECT_EQ(this->prompt(), prompt) << d.drill << ", " << g.what;
+            EXPECT_EQ(text("txtRerrate"), wrong) << d.drill << ", " << g.what;
+            EXPECT_TRUE(messages.texts.isEmpty()) << d.drill << ", " << g.what;
+            EXPECT_FALSE(keys->hasMarker(30)) << d.drill << ", " << g.what;
+            EXPECT_FALSE(keys->isKeyLit(24)) << d.drill << ", " << g.what;
+            if (window->noteDrill().running())
+                click("IntoStart");
+            window->close();
+        }
+    }
+
+    // The mark's double click still moves the computer keyboard's octave.
+    open(3);
+    place();
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, mark);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 60);
+
+    // A double click on a wrong key is one wrong answer.
+    clickKey(10);
+    clickKey(14);
+    clickKey(12);
+    click("IntoStart");
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, key30);
+    EXPECT_EQ(text("txtRerrate"), "1");
+    click("IntoStart");
 }
 
 TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
