@@ -7,6 +7,7 @@
 #include "recordingsound.h"
 #include "volumebar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -472,6 +473,37 @@ TEST_F(PanelFixture, VolumeRisesTowardsTheTopWhateverTheGesture)
               volumePart(volume, QStyle::SC_ScrollBarSubPage).top());
     QTest::keyClick(volume, Qt::Key_End);
     EXPECT_EQ(settings.MetronomeVolume, 0) << "the bottom end";
+}
+
+// A screen reader announces the volume itself, the top end being the loudest, and setting
+// the value through it is one more gesture.
+TEST_F(PanelFixture, AScreenReaderReadsAndSetsTheVolume)
+{
+    auto* volume = control<VolumeBar>(QStringLiteral("MetroVol"));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(volume);
+    ASSERT_NE(bar, nullptr);
+    QAccessibleValueInterface* value = bar->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ScrollBar);
+    EXPECT_EQ(std::tuple(value->minimumValue().toInt(), value->maximumValue().toInt()), std::tuple(0, 127));
+    const struct {
+        const char* story;
+        std::function<void()> act;
+        int volume;
+    } steps[] = {
+        {"at start", [] {}, 127},
+        {"turned down", [volume] { volume->setVolume(40); }, 40},
+        {"one step up", [volume] { QTest::keyClick(volume, Qt::Key_Up); }, 41},
+        {"to the bottom end", [volume] { QTest::keyClick(volume, Qt::Key_End); }, 0},
+        {"set by the screen reader", [value] { value->setCurrentValue(90); }, 90},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(volume->volume(), s.volume) << s.story;
+        EXPECT_EQ(value->currentValue().toInt(), s.volume) << s.story;
+        EXPECT_EQ(bar->text(QAccessible::Value), QString::number(s.volume)) << s.story;
+        EXPECT_EQ(settings.MetronomeVolume, s.volume) << s.story;
+    }
 }
 
 TEST_F(PanelFixture, TicksGetLouderAsTheVolumeBarRises)
