@@ -2,6 +2,7 @@
 
 #include "earcontext.h"
 #include "funzionimm.h"
+#include "settings.h"
 
 PcKeyboard::PcKeyboard(FunzioniMM& mm, EarKeyboard& keyboard)
     : m_mm(mm)
@@ -21,6 +22,10 @@ void PcKeyboard::press(PhysicalKey key)
         return;
     const int note = KeyboardBase + offset;
     m_mm.NoteOn(1, qint16(note), qint16(velocityOf(key)));
+    // A note that did not sound lights no key and is not held: the error's message box has
+    // taken the focus, and with it the key's release.
+    if (m_mm.settings().LastMidiError != 0)
+        return;
     m_keyboard.ShowKey(note, true);
     m_sounding[size_t(key)] = note;
 }

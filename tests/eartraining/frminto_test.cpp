@@ -518,6 +518,62 @@ TEST_F(WindowFixture, ComputerKeyboardPlaysOnceAndAlwaysReleases)
     EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 78), off(0, 78), off(0, 36)}));
 }
 
+// Messages as the window system shows them: a modal box takes the focus from the window
+// behind it while it is up, and the keys let go meanwhile are the box's.
+struct BoxMessages final : MessageService {
+    QWidget* behind = nullptr;
+    QStringList texts;
+    void inform(const QString& text, const QString& title) override
+    {
+        Q_UNUSED(title);
+        texts << text;
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(behind, &deactivate);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(behind, &activate);
+    }
+    bool ask(const QString&, const QString&) override { return false; }
+};
+
+struct BoxWindow : SoundFixture {
+    BoxMessages box;
+    FunzioniMM boxMm{settings, sound, sound, sound, clock, box};
+    std::unique_ptr<FrmInto> window;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(boxMm.MidiOpen(-1));
+        window = std::make_unique<FrmInto>(boxMm, help);
+        box.behind = window.get();
+        settings.EarTrainingMode = 3;
+        window->show();
+        sound.clear();
+    }
+    void key(QEvent::Type type, Qt::Key key)
+    {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &e);
+    }
+};
+
+TEST_F(BoxWindow, AComputerKeyWhoseNoteFailsLightsNothing)
+{
+    sound.failSendCode = 5;
+    key(QEvent::KeyPress, Qt::Key_Z);
+    EXPECT_EQ(box.texts.size(), 1);
+    EXPECT_FALSE(window->keyboard()->isKeyLit(12)) << "no note sounds, no key lights";
+    key(QEvent::KeyRelease, Qt::Key_Z);   // the box had it
+    EXPECT_FALSE(window->keyboard()->isKeyLit(12));
+
+    // Once the output works again the key plays as ever.
+    sound.failSendCode = 0;
+    key(QEvent::KeyPress, Qt::Key_Z);
+    EXPECT_TRUE(window->keyboard()->isKeyLit(12));
+    key(QEvent::KeyRelease, Qt::Key_Z);
+    EXPECT_FALSE(window->keyboard()->isKeyLit(12));
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(0, 48), off(0, 48)}));
+}
+
 TEST_F(WindowFixture, InstrumentMenuAndPanel)
 {
     open();
