@@ -22,6 +22,7 @@
 #include "staffruler.h"
 #include "stepediting.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -472,10 +473,11 @@ void FrmComposer::buildMenus()
     connect(addItem(file, QStringLiteral("Cartella del dischetto ..."), "mnuCartellaA"), &QAction::triggered,
             library, &ComposerLibrary::chooseMediaFolder);
     file->addSeparator();
+    // The file chooser is a box: it waits for the end of the note under way.
     connect(addItem(file, QStringLiteral("Esporta MIDI ..."), "mnuEsportaMidi"), &QAction::triggered, this,
-            [this] { exportMelody(true); });
+            [this] { atBoundary([this] { exportMelody(true); }); });
     connect(addItem(file, QStringLiteral("Esporta MusicXML ..."), "mnuEsportaMusicXml"), &QAction::triggered, this,
-            [this] { exportMelody(false); });
+            [this] { atBoundary([this] { exportMelody(false); }); });
     file->addSeparator();
     connect(addItem(file, QStringLiteral("Chiudi"), "mnuChiudi", QKeySequence(Qt::CTRL | Qt::Key_Q)),
             &QAction::triggered, this, &QWidget::close);
@@ -630,10 +632,11 @@ bool FrmComposer::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && key->isAutoRepeat() && physical >= PhysicalKey::F5
             && physical <= PhysicalKey::F9 && watched == first)
             KeyStep(116 + int(physical) - int(PhysicalKey::F5));
-        // The arrows choose notes here; they do not move the focus or change a list box.
-        const bool arrow = physical == PhysicalKey::Left || physical == PhysicalKey::Right
-                           || physical == PhysicalKey::Up || physical == PhysicalKey::Down;
-        if (arrow && !qobject_cast<QLineEdit*>(watched))
+        // The arrows choose notes here; they do not move the focus or change a combo box.
+        // Up and down still move the selection of the library and bookmark lists.
+        const bool upDown = physical == PhysicalKey::Up || physical == PhysicalKey::Down;
+        const bool arrow = upDown || physical == PhysicalKey::Left || physical == PhysicalKey::Right;
+        if (arrow && !qobject_cast<QLineEdit*>(watched) && !(upDown && qobject_cast<QAbstractItemView*>(watched)))
             return true;
         // Nor do the piano keys pick items of a list box by their first letter ("t", "3"...).
         if (qobject_cast<QComboBox*>(watched) && PhysicalKeys::pianoOffset(physical) >= 0)
@@ -682,9 +685,16 @@ void FrmComposer::insertNote()
     if (m_entry.ActiveNote < 36 || m_entry.ActiveNote > 95)
         return;
     m_cmdPlay->setFocus();
-    if (NoteEntry::insertNote(m_entry, m_model) == NoteEntry::Result::MelodyFull) {
+    switch (NoteEntry::insertNote(m_entry, m_model)) {
+    case NoteEntry::Result::MelodyFull:
         refuseFull();
         return;
+    case NoteEntry::Result::TieTooLong:
+        m_mm.messages().inform(NoteEntry::tieTooLongMessage());
+        return;
+    case NoteEntry::Result::Appended:
+    case NoteEntry::Result::NoActiveNote:
+        break;
     }
     afterAppend();
 }
@@ -821,10 +831,16 @@ void FrmComposer::deleteStepClicked()
 
 void FrmComposer::insertStepClicked()
 {
-    if (!StepEditing::insertAfterStep(m_model, m_entry,
-                                      {m_cmbDurata->currentText(), m_cmbPer->currentText(),
-                                       m_cmbAttributi->currentText()})) {
+    switch (StepEditing::insertAfterStep(m_model, m_entry,
+                                         {m_cmbDurata->currentText(), m_cmbPer->currentText(),
+                                          m_cmbAttributi->currentText()})) {
+    case StepEditing::InsertResult::Inserted:
+        break;
+    case StepEditing::InsertResult::MelodyFull:
         refuseFull();
+        return;
+    case StepEditing::InsertResult::NoStepEvent:
+        m_mm.messages().inform(StepEditing::noStepEventMessage(m_model));
         return;
     }
     ShowNoteNames();
@@ -1187,10 +1203,13 @@ void FrmComposer::physicalPressed(PhysicalKey key)
         m_cmdInsNota->setFocus();
         return;
     case K::Up:
-        MoveCursor(QStringLiteral("Premuta"), 38);
-        return;
     case K::Down:
-        MoveCursor(QStringLiteral("Premuta"), 40);
+        // In a list the arrows move its selection.
+        if (qobject_cast<QAbstractItemView*>(QApplication::focusWidget()))
+            return;
+        // The ruler's note holds the window: during a note of the melody it waits for the
+        // note's end, as it would stretch the note.
+        atBoundary([this, key] { MoveCursor(QStringLiteral("Premuta"), key == K::Up ? 38 : 40); });
         return;
     case K::F5: case K::F6: case K::F7: case K::F8: case K::F9:
         KeyStep(116 + int(key) - int(K::F5));

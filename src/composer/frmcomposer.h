@@ -153,8 +153,9 @@ private:
     void cmdPlayClicked();
     PlayRangeFields rangeFields();
     void validateRangeBox(bool start);
-    // Runs an edit now, or at the next event boundary while a note of the melody sounds.
-    void atBoundary(std::function<void()> action);
+    // Runs an edit, or a command that opens a box, now, or at the next event boundary
+    // while a note of the melody sounds.
+    void atBoundary(std::function<void()> action) override;
 
     // PlaybackMelody
     bool isEmpty() const override { return m_model.isEmpty(); }

@@ -1,5 +1,7 @@
 #include "noteentry.h"
 
+#include "melodyfile.h"
+
 namespace NoteEntry {
 
 bool selectSymbol(EntryState& e, int index)
@@ -45,6 +47,13 @@ double tripletValue(double symbolValue)
 void afterAppend(MelodyModel& m)
 {
     m.Nfine = qint16(m.Nt() - 1);
+}
+
+// The value as it reads back from the text the model writes for it.
+bool longerThanAFileHolds(const MelodyModel& m, double value)
+{
+    const std::optional<double> written = MelodyModel::durationValue(MelodyModel::durationText(value, m.locale()));
+    return !written || *written > MelodyFormat::MaxDuration;
 }
 
 }
@@ -110,11 +119,19 @@ Result insertNote(EntryState& e, MelodyModel& m)
     const bool replacesLast = e.SelectedAttribute == EntryState::Tie && !m.isEmpty();
     if (m.isFull() && !replacesLast)
         return Result::MelodyFull;
+    if (replacesLast && longerThanAFileHolds(m, e.SymbolValue + durationOrZero(m, m.Nt() - 1)))
+        return Result::TieTooLong;
     ComputeInsertValue(e, m);
     m.append(QString::number(e.ActiveNote), e.RitmVal, e.AttributeLetter);
     afterAppend(m);
     resetAttributesAfterInsert(e);
     return Result::Appended;
+}
+
+QString tieTooLongMessage()
+{
+    return QStringLiteral("Legatura non possibile: una nota dura al massimo %1 quarti !!!")
+        .arg(MelodyFormat::MaxDuration);
 }
 
 Result insertRest(EntryState& e, MelodyModel& m)

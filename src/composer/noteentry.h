@@ -17,10 +17,12 @@ void ClearAttributes(EntryState& e);
 // event out of the melody (its value goes into RitmVal).
 void ComputeInsertValue(EntryState& e, MelodyModel& m);
 
-enum class Result { Appended, NoActiveNote, MelodyFull };
+enum class Result { Appended, NoActiveNote, MelodyFull, TieTooLong };
 // "Ins. Nota": appends ActiveNote (36..95) with the computed value and letter, then the
-// range bookkeeping and the attribute reset.
+// range bookkeeping and the attribute reset. A tie whose sum would be longer than a melody
+// file holds changes nothing.
 Result insertNote(EntryState& e, MelodyModel& m);
+QString tieTooLongMessage();
 // "Ins. Pausa": appends a rest of the symbol's value (dotted or triplet as selected).
 Result insertRest(EntryState& e, MelodyModel& m);
 

@@ -138,15 +138,27 @@ DeleteResult deleteStepEvent(MelodyModel& m)
     return DeleteResult::Deleted;
 }
 
-bool insertAfterStep(MelodyModel& m, const EntryState& e, const PanelInput& in)
+InsertResult insertAfterStep(MelodyModel& m, const EntryState& e, const PanelInput& in)
 {
+    // -1 inserts before the first event.
+    if (m.IndiceNotaPP < -1 || m.IndiceNotaPP > m.Nt() - 1)
+        return InsertResult::NoStepEvent;
+    if (m.isFull())
+        return InsertResult::MelodyFull;
     const QString pitch = in.attribute == u"p" ? QStringLiteral("00") : QString::number(e.ActiveNote);
     const double value = e.SelectedAttribute == EntryState::Triplet ? (e.SymbolValue + e.SymbolValue) / 3
                                                                     : MelodyModel::ComboDuration(in.durata, in.per);
     if (!m.InsertAfterCursor(pitch, value, in.attribute))
-        return false;
+        return InsertResult::MelodyFull;
     ++m.Nfine;
-    return true;
+    return InsertResult::Inserted;
+}
+
+QString noStepEventMessage(const MelodyModel& m)
+{
+    return QStringLiteral("Nessuna nota nella posizione %1: la melodia ne ha %2 !!!")
+        .arg(m.IndiceNotaPP + 1)
+        .arg(m.Nt());
 }
 
 }

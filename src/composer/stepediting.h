@@ -49,8 +49,12 @@ enum class DeleteResult { Reset, Deleted };
 // stays on 0) and the range shrinks to fit.
 DeleteResult deleteStepEvent(MelodyModel& m);
 
-// "Inserisci nota": inserts after the step event and moves the cursor onto it; false
-// (nothing changed) when the melody is full.
-bool insertAfterStep(MelodyModel& m, const EntryState& e, const PanelInput& in);
+enum class InsertResult { Inserted, MelodyFull, NoStepEvent };
+// "Inserisci nota": inserts after the step event and moves the cursor onto it. Nothing
+// changes when the melody is full, or when the cursor stands on no event of the melody
+// (a step past its last event).
+InsertResult insertAfterStep(MelodyModel& m, const EntryState& e, const PanelInput& in);
+// The refusal of NoStepEvent.
+QString noStepEventMessage(const MelodyModel& m);
 
 }

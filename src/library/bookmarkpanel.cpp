@@ -58,9 +58,11 @@ BookmarkPanel::BookmarkPanel(BookmarkList& bookmarks, BookmarkHost& host, QWidge
     connect(cmdMbUd[0], &QPushButton::clicked, this, [this] { sync(m_bookmarks.moveUp(selected())); });
     connect(cmdMbUd[1], &QPushButton::clicked, this, [this] { sync(m_bookmarks.moveDown(selected())); });
     connect(cmdRenameBm, &QPushButton::clicked, this, [this] {
-        const int row = selected();
-        m_bookmarks.rename(row);
-        sync(row);
+        runThrough(m_gate, [this] {
+            const int row = selected();
+            m_bookmarks.rename(row);
+            sync(row);
+        });
     });
     connect(cmdHideBm, &QPushButton::clicked, this, [this] {
         m_bookmarks.setFrameVisible(false);
@@ -92,8 +94,10 @@ void BookmarkPanel::sync(int select)
 
 void BookmarkPanel::AddBookmark()
 {
-    m_bookmarks.AddBookmark(m_host.Nini(), m_host.Nfine(), m_host.Nt());
-    sync();
+    runThrough(m_gate, [this] {
+        m_bookmarks.AddBookmark(m_host.Nini(), m_host.Nfine(), m_host.Nt());
+        sync();
+    });
 }
 
 void BookmarkPanel::playSelected()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libraryhelpers.h"
+
 #include <QFrame>
 
 class BookmarkList;
@@ -37,6 +39,8 @@ public:
     void AddBookmark();
     // After any change of the entries from outside: the list and the frame follow.
     void sync(int select = -1);
+    // The commands that ask for a name go through it.
+    void setCommandGate(CommandGate gate) { m_gate = std::move(gate); }
 
 private:
     int selected() const;
@@ -44,4 +48,5 @@ private:
 
     BookmarkList& m_bookmarks;
     BookmarkHost& m_host;
+    CommandGate m_gate;
 };

@@ -15,6 +15,13 @@ QString renameForbidden()
     return QStringLiteral(",.;:|\\/!%&()='^+*°§<>");
 }
 
+// A line break would split the bookmark line of the file, and no other control character
+// belongs in a name.
+bool holdsControl(const QString& name)
+{
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 std::optional<qint64> position(const QString& piece)
 {
     const std::optional<qint16> value = PlaybackRules::toInteger16(piece);
@@ -52,7 +59,8 @@ void BookmarkList::AddBookmark(qint16 Nini, qint16 Nfine, qint16 Nt)
             .trimmed()
             .left(MaxNameLength);
     // The file keeps single-byte text; a name it cannot hold would come back altered.
-    if (name.contains(QLatin1Char(';')) || name.contains(Divide) || !Windows1252::canEncode(name)) {
+    if (name.contains(QLatin1Char(';')) || name.contains(Divide) || holdsControl(name)
+        || !Windows1252::canEncode(name)) {
         m_messages.inform(QStringLiteral("Nome con carattere non consentito !!!"));
         return;
     }
@@ -123,8 +131,13 @@ void BookmarkList::rename(int selected)
     if (answer.isEmpty())
         return;
     // "÷" and ";" would break the entry's own layout in the file.
-    if (holdsAnyOf(answer, renameForbidden()) || answer.contains(Divide) || !Windows1252::canEncode(answer)) {
+    if (holdsAnyOf(answer, renameForbidden()) || answer.contains(Divide) || holdsControl(answer)
+        || !Windows1252::canEncode(answer)) {
         m_messages.inform(QStringLiteral("Nome non valido !!!"));
+        return;
+    }
+    if (answer.size() > MaxRenamedLength) {
+        m_messages.inform(QStringLiteral("Nome troppo lungo: al massimo %1 caratteri !!!").arg(MaxRenamedLength));
         return;
     }
     m_entries[selected] = pieces[0] + Divide + pieces[1] + Divide + QLatin1Char(' ') + answer;

@@ -13,6 +13,9 @@ class BookmarkList {
 public:
     static constexpr int MaxEntries = 256;
     static constexpr int MaxNameLength = 12;
+    // "R" does not cut a name, but a list of the longest names must still fit the line the
+    // melody file reads back.
+    static constexpr int MaxRenamedLength = 255;
 
     explicit BookmarkList(MessageService& messages) : m_messages(messages) {}
 

@@ -24,6 +24,9 @@ ComposerLibrary::ComposerLibrary(MessageService& messages, Settings& settings, c
     frBookMark = new BookmarkPanel(m_bookmarks, bookmarkHost, canvas ? canvas : window);
     connect(Fr2, &LibraryPanel::melodyChosen, this, &ComposerLibrary::loadAndPlay);
     connect(Fr2, &LibraryPanel::focusPlayRequested, this, [this] { m_host.focusPlay(); });
+    const CommandGate gate = [this](std::function<void()> command) { gated(std::move(command)); };
+    Fr2->setCommandGate(gate);
+    frBookMark->setCommandGate(gate);
 }
 
 QString ComposerLibrary::busyLoadMessage()
@@ -48,7 +51,8 @@ void ComposerLibrary::saved(const std::optional<QString>& name)
 
 void ComposerLibrary::Apri()
 {
-    Fr2->RefreshLibraryList();
+    // A folder that cannot be listed is reported in a box.
+    gated([this] { Fr2->RefreshLibraryList(); });
 }
 
 void ComposerLibrary::Aggiorna()
@@ -58,30 +62,32 @@ void ComposerLibrary::Aggiorna()
 
 void ComposerLibrary::Salva()
 {
-    saved(m_store.save(melodyToWrite(), Fr2->selectedEntry()));
+    gated([this] { saved(m_store.save(melodyToWrite(), Fr2->selectedEntry())); });
 }
 
 void ComposerLibrary::SalvaConNome()
 {
-    saved(m_store.saveAs(melodyToWrite(), Fr2->selectedEntry()));
+    gated([this] { saved(m_store.saveAs(melodyToWrite(), Fr2->selectedEntry())); });
 }
 
 void ComposerLibrary::SalvaA()
 {
-    m_store.saveToMedia(melodyToWrite());
+    gated([this] { m_store.saveToMedia(melodyToWrite()); });
 }
 
 void ComposerLibrary::chooseMediaFolder()
 {
-    m_store.chooseMediaFolder();
+    gated([this] { m_store.chooseMediaFolder(); });
 }
 
 void ComposerLibrary::CopyFromA()
 {
-    frmCopyFromA dialog(m_settings, m_messages, m_root, [this] { Aggiorna(); }, m_window);
-    if (m_help)
-        bindHelpKey(dialog, *m_help, HelpTopic::CopyFromFloppy);
-    dialog.exec();
+    gated([this] {
+        frmCopyFromA dialog(m_settings, m_messages, m_root, [this] { Aggiorna(); }, m_window);
+        if (m_help)
+            bindHelpKey(dialog, *m_help, HelpTopic::CopyFromFloppy);
+        dialog.exec();
+    });
 }
 
 void ComposerLibrary::AddBookmark()
@@ -91,22 +97,24 @@ void ComposerLibrary::AddBookmark()
 
 void ComposerLibrary::loadAndPlay(const QString& name)
 {
-    // The melody being played stays whole until it ends; the student stops it first.
-    if (m_host.playing()) {
-        m_messages.inform(busyLoadMessage());
-        return;
-    }
-    const std::optional<MelodyFile> melody = m_store.load(name);
-    if (!melody)
-        return;
-    m_host.showName(name);
-    m_bookmarks.clear();
-    if (melody->Bookmarks)
-        m_bookmarks.setFromFile(*melody->Bookmarks);
-    frBookMark->sync();
-    m_host.setInstrument(melody->Instrument);
-    m_host.adoptMelody(*melody);
-    m_host.clickPlay();
+    gated([this, name] {
+        // The melody being played stays whole until it ends; the student stops it first.
+        if (m_host.playing()) {
+            m_messages.inform(busyLoadMessage());
+            return;
+        }
+        const std::optional<MelodyFile> melody = m_store.load(name);
+        if (!melody)
+            return;
+        m_host.showName(name);
+        m_bookmarks.clear();
+        if (melody->Bookmarks)
+            m_bookmarks.setFromFile(*melody->Bookmarks);
+        frBookMark->sync();
+        m_host.setInstrument(melody->Instrument);
+        m_host.adoptMelody(*melody);
+        m_host.clickPlay();
+    });
 }
 
 void ComposerLibrary::RefreshWholeBookmark(qint16 Nt)

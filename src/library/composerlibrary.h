@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class BookmarkHost;
 class BookmarkPanel;
 class HelpService;
@@ -30,6 +32,9 @@ public:
     virtual void clickPlay() = 0;
     virtual void showName(const QString& text) = 0;  // lblNome
     virtual void focusPlay() = 0;
+    // Runs a command that may open a box: while a note of the melody sounds the composer
+    // holds it for the next event boundary. Without a player it runs at once.
+    virtual void atBoundary(std::function<void()> command) { command(); }
 };
 
 // The composer's library, files, bookmarks and diskette transfer in one piece: the window
@@ -70,6 +75,7 @@ public slots:
     void melodyReset();
 
 private:
+    void gated(std::function<void()> command) { m_host.atBoundary(std::move(command)); }
     MelodyFile melodyToWrite() const;
     void saved(const std::optional<QString>& name);
 

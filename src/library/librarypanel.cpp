@@ -36,11 +36,14 @@ LibraryPanel::LibraryPanel(LibraryBrowser& browser, QWidget* parent) : QFrame(pa
     grid->addWidget(cmdDelete, 2, 2);
     grid->addWidget(cmdRename, 2, 3, 1, 2);
 
-    connect(cmdEseguiFile, &QPushButton::clicked, this, &LibraryPanel::LoadAndPlay);
-    connect(List1, &QListWidget::itemDoubleClicked, this, &LibraryPanel::LoadAndPlay);
-    connect(cmdMkdir, &QPushButton::clicked, this, &LibraryPanel::makeFolder);
-    connect(cmdDelete, &QPushButton::clicked, this, &LibraryPanel::removeEntry);
-    connect(cmdRename, &QPushButton::clicked, this, &LibraryPanel::renameEntry);
+    const auto gated = [this](void (LibraryPanel::*command)()) {
+        return [this, command] { runThrough(m_gate, [this, command] { (this->*command)(); }); };
+    };
+    connect(cmdEseguiFile, &QPushButton::clicked, this, gated(&LibraryPanel::LoadAndPlay));
+    connect(List1, &QListWidget::itemDoubleClicked, this, gated(&LibraryPanel::LoadAndPlay));
+    connect(cmdMkdir, &QPushButton::clicked, this, gated(&LibraryPanel::makeFolder));
+    connect(cmdDelete, &QPushButton::clicked, this, gated(&LibraryPanel::removeEntry));
+    connect(cmdRename, &QPushButton::clicked, this, gated(&LibraryPanel::renameEntry));
     connect(cmdChiudi, &QPushButton::clicked, this, [this] {
         hide();
         emit focusPlayRequested();

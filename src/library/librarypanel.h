@@ -1,5 +1,7 @@
 #pragma once
 
+#include "libraryhelpers.h"
+
 #include <QFrame>
 
 class LibraryBrowser;
@@ -30,6 +32,8 @@ public:
     void LoadAndPlay();
     // The text of the selected entry; empty when none is selected.
     QString selectedEntry() const;
+    // The buttons and the double click, all of which may open a box, go through it.
+    void setCommandGate(CommandGate gate) { m_gate = std::move(gate); }
 
 signals:
     void melodyChosen(const QString& name);
@@ -41,4 +45,5 @@ private:
     void renameEntry();
 
     LibraryBrowser& m_browser;
+    CommandGate m_gate;
 };

@@ -231,7 +231,7 @@ QString MelodyFormat::load(const QString& path, MelodyFile& melody)
 
 FileError MelodyFormat::save(const QString& path, const MelodyFile& melody, MediumWriter& medium)
 {
-    // The name is checked without its extension: "Fine." is "Fine..mel", and harmless.
+    // The name is checked without its extension: "...mel" is the melody "..".
     const QString fileName = QFileInfo(path).fileName();
     const bool hasExtension = fileName.endsWith(extension(), Qt::CaseInsensitive);
     if (!isPlainName(hasExtension ? fileName.chopped(extension().size()) : fileName))
@@ -247,6 +247,7 @@ FileError MelodyFormat::save(const QString& path, const MelodyFile& melody)
 
 bool MelodyFormat::isPlainName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QStringLiteral("..")) && !name.contains(QChar(0));
+    // Only what leaves the folder: dots inside a name ("Tema..bis") are part of it.
+    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }

@@ -42,7 +42,7 @@ QString load(const QString& path, MelodyFile& melody);
 FileError save(const QString& path, const MelodyFile& melody, MediumWriter& medium);
 FileError save(const QString& path, const MelodyFile& melody);
 
-// A melody name is a file name, never a path.
+// A melody name is a file name, never a path: not "." nor "..", no path separator.
 bool isPlainName(const QString& name);
 QString invalidNameMessage();  // "Nome non valido !!!"
 QString corruptMessage();      // "File corrotto !!!"

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -167,15 +169,12 @@ TEST_F(ComposerFiles, LoadWhilePlayingIsRefusedAndABadFileChangesNothing)
 
     ASSERT_FALSE(MelodyFormat::save(root + "Canto.mel", MelodyFile{"72;", "1;", "n;", 60, 16, {}}));
     window->findChild<LibraryPanel*>("Fr2")->Aggiorna();
-    bool refused = false;
-    clock.at(clock.now() + 0.5, [&] {
-        window->library().loadAndPlay("Canto");
-        refused = messages.texts.last() == ComposerLibrary::busyLoadMessage() && window->model().NoteString() == "60;62;";
-    });
+    // Asked for during the first note, the load is refused when that note ends.
+    clock.at(clock.now() + 0.5, [&] { window->library().loadAndPlay("Canto"); });
     window->model().Nini = 0;
     window->model().Nfine = 1;
     click("cmdPlay");
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(messages.texts.last(), ComposerLibrary::busyLoadMessage());
     EXPECT_FALSE(window->isPlaying());
     EXPECT_EQ(window->model().NoteString(), "60;62;");
 }
@@ -193,6 +192,137 @@ TEST_F(ComposerFiles, ResetForgetsTheNameSoSalvaAsksAgain)
     trigger("mnuSalvaCont");
     EXPECT_EQ(messages.prompts.size(), 2);
     EXPECT_TRUE(messages.prompts.last().startsWith("Nome melodia|Salva con nome|"));
+}
+
+TEST_F(ComposerFiles, UpAndDownMoveTheSelectionOfTheLibraryAndBookmarkLists)
+{
+    window->activateWindow();
+    for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+    ASSERT_TRUE(window->isActiveWindow());
+    for (const char* name : {"Alfa", "Beta", "Gamma"})
+        ASSERT_FALSE(MelodyFormat::save(root + name + ".mel", MelodyFile{"72;", "1;", "n;", 60, 16, {}}));
+    trigger("mnuApri");
+    click("cmdSimbNote2");
+    enter({60, 62, 64});
+    window->model().Nini = 1;
+    messages.answers << "Coda" << "Fine";
+    click("cmdAddBm");
+    click("cmdAddBm");
+    sound.clear();
+
+    for (QListWidget* list : {window->findChild<LibraryPanel*>("Fr2")->List1,
+                              window->findChild<BookmarkPanel*>("frBookMark")->lstBookMark}) {
+        ASSERT_EQ(list->count(), 3) << list->objectName().toStdString();
+        list->setFocus();
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentRow(), 2) << list->objectName().toStdString();
+        QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(list->currentRow(), 1) << list->objectName().toStdString();
+        EXPECT_TRUE(list->hasFocus()) << list->objectName().toStdString();
+    }
+    EXPECT_EQ(window->CursorNote, 60) << "the arrows in a list leave the ruler alone";
+    EXPECT_TRUE(sound.messages().empty());
+
+    // The editing panel's lists keep their choice: there the arrows choose the note.
+    click("lblStep1");
+    auto* durata = find<QComboBox>("cmbDurata");
+    durata->setFocus();
+    QTest::keyClick(durata, Qt::Key_Down);
+    EXPECT_EQ(durata->currentText(), "1/4");
+    EXPECT_EQ(window->CursorNote, 59);
+}
+
+TEST_F(ComposerFiles, TiesStopWhereTheFileStopsSoTheMelodyLoadsBack)
+{
+    click("cmdSimbNote0");
+    enter({60});
+    find<QCheckBox>("ckConsAtt")->setChecked(true);
+    click("cmdAttrNota2");
+    // Whole notes tied: 250 of them make the longest note a file holds.
+    for (int i = 1; i < 250; ++i)
+        click("cmdInsNota");
+    ASSERT_EQ(window->model().NoteRitString(), "1000;");
+    ASSERT_TRUE(messages.texts.isEmpty());
+    click("cmdInsNota");
+    EXPECT_EQ(messages.texts, QStringList{"Legatura non possibile: una nota dura al massimo 1000 quarti !!!"});
+    EXPECT_EQ(window->model().NoteRitString(), "1000;");
+    EXPECT_EQ(window->entry().SelectedAttribute, EntryState::Tie) << "the tie stays chosen";
+
+    messages.answers << "Lunga";
+    trigger("mnuSaveAs");
+    open();
+    loadFromList("Lunga");
+    EXPECT_EQ(messages.texts.size(), 1) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(window->model().NoteString(), "60;");
+    EXPECT_EQ(window->model().NoteRitString(), "1000;");
+}
+
+TEST_F(ComposerFiles, BookmarkNamesWithControlCharactersAreRefusedSoTheFileLoadsBack)
+{
+    click("cmdSimbNote2");
+    enter({60, 62, 64});
+    messages.answers << "Coda";
+    click("cmdAddBm");
+    auto* frame = window->findChild<BookmarkPanel*>("frBookMark");
+    ASSERT_EQ(frame->lstBookMark->count(), 2);
+    const QStringList before = window->library().bookmarks().entries();
+    for (const QString& name : {QStringLiteral("Rit\nornello"), QStringLiteral("Rit\r\nornello"),
+                                QStringLiteral("Rit\rornello"), QStringLiteral("Rit\tornello"),
+                                QStringLiteral("Rit") + QChar(1), QStringLiteral("Rit") + QChar(0x7F),
+                                QStringLiteral("Rit") + QChar(0x81)}) {
+        const std::string shown = name.toUtf8().toStdString();
+        messages.texts.clear();
+        messages.answers << name;
+        click("cmdAddBm");
+        EXPECT_EQ(messages.texts, QStringList{"Nome con carattere non consentito !!!"}) << shown;
+        frame->lstBookMark->setCurrentRow(1);
+        messages.texts.clear();
+        messages.answers << name;
+        click("cmdRenameBm");
+        EXPECT_EQ(messages.texts, QStringList{"Nome non valido !!!"}) << shown;
+        EXPECT_EQ(window->library().bookmarks().entries(), before) << shown;
+    }
+
+    messages.texts.clear();
+    messages.answers << "Segni";
+    trigger("mnuSaveAs");
+    open();
+    loadFromList("Segni");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(window->library().bookmarks().entries(), before);
+}
+
+TEST_F(ComposerFiles, TwoDotsInsideANameAreJustPartOfIt)
+{
+    ASSERT_FALSE(MelodyFormat::save(root + "Tema..bis.mel", MelodyFile{"72;", "1;", "n;", 60, 16, {}}));
+    QDir().mkpath(root + "Vol..2");
+    ASSERT_FALSE(MelodyFormat::save(root + "Vol..2/Inno.mel", MelodyFile{"67;", "1;", "n;", 60, 16, {}}));
+
+    loadFromList("Tema..bis");
+    click("cmdSimbNote2");
+    enter({74});
+    trigger("mnuSalva");
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join("|").toStdString();
+    EXPECT_EQ(find<QLabel>("lblNome")->text(), "Salvato: Tema..bis");
+    MelodyFile saved;
+    ASSERT_EQ(MelodyFormat::load(root + "Tema..bis.mel", saved), QString());
+    EXPECT_EQ(saved.NoteString, "72;74;");
+
+    loadFromList("» Vol..2");
+    EXPECT_EQ(find<QLabel>("lblPercorso")->text(), "..\\Melodie\\Vol..2\\");
+    EXPECT_EQ(listed(), (QStringList{"» ..", "Inno"}));
+
+    // What leaves the folder is still refused.
+    for (const char* name : {".", "..", "../Fuori", "a/b", "a\\b"}) {
+        messages.texts.clear();
+        messages.answers << name;
+        trigger("mnuSaveAs");
+        EXPECT_EQ(messages.texts, QStringList{"Nome non valido !!!"}) << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{});
 }
 
 }

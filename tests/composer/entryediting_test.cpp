@@ -289,7 +289,8 @@ TEST(StepEditingTest, WalkThroughDeleteAndInsert)
 
     // When a rest is inserted after it, the cursor moves onto the rest and the range grows.
     e.ActiveNote = 60;
-    ASSERT_TRUE(StepEditing::insertAfterStep(m, e, {QStringLiteral("2/4"), QStringLiteral("1"), QStringLiteral("p")}));
+    ASSERT_EQ(StepEditing::insertAfterStep(m, e, {QStringLiteral("2/4"), QStringLiteral("1"), QStringLiteral("p")}),
+              StepEditing::InsertResult::Inserted);
     EXPECT_EQ(m.NoteString(), QStringLiteral("60;00;64;"));
     EXPECT_EQ(m.NoteRitString(), QStringLiteral("1;2;1;"));
     EXPECT_EQ(m.NoteAtValString(), QStringLiteral("n;p;n;"));
@@ -299,7 +300,8 @@ TEST(StepEditingTest, WalkThroughDeleteAndInsert)
     // A note inserted with the triplet selected takes two thirds of the symbol's value.
     e.ActiveNote = 67;
     NoteEntry::clickAttribute(e, EntryState::Triplet);
-    ASSERT_TRUE(StepEditing::insertAfterStep(m, e, {QStringLiteral("1/4"), QStringLiteral("1"), QStringLiteral("n")}));
+    ASSERT_EQ(StepEditing::insertAfterStep(m, e, {QStringLiteral("1/4"), QStringLiteral("1"), QStringLiteral("n")}),
+              StepEditing::InsertResult::Inserted);
     EXPECT_EQ(m.NoteString(), QStringLiteral("60;00;67;64;"));
     EXPECT_EQ(m.NoteRitArray(2), QStringLiteral("0,666666666666667"));
 

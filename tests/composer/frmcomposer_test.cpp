@@ -535,6 +535,28 @@ TEST_F(Composer, CancAndResetAndTheAnomalousCursor)
     EXPECT_EQ(messages.texts, QStringList{"Nini= 0\r\nNfine= 5\r\nIndiceNotaPP= 5\r\nCondizione anomala !!!"});
 }
 
+TEST_F(Composer, InsertingAfterACursorBeyondTheMelodyIsRefusedWithItsReason)
+{
+    enter({60, 62, 64, 65, 67});
+    for (int i = 0; i < 5; ++i)
+        click("lblStep1");
+    ASSERT_EQ(window->model().IndiceNotaPP, 4);
+    // The end arrow held brings the range's end before the cursor; a step then goes past the
+    // melody's last event.
+    clock.at(clock.now() + 0.35, [&] { QTest::mouseRelease(find("lblid2"), Qt::LeftButton); });
+    QTest::mousePress(find("lblid2"), Qt::LeftButton);
+    ASSERT_EQ(window->model().Nfine, 2);
+    click("lblStep1");
+    ASSERT_EQ(window->model().IndiceNotaPP, 5);
+    messages.texts.clear();
+
+    click("cmdInsertNote");
+    EXPECT_EQ(messages.texts, QStringList{"Nessuna nota nella posizione 6: la melodia ne ha 5 !!!"});
+    EXPECT_EQ(window->model().NoteString(), "60;62;64;65;67;");
+    EXPECT_EQ(text("lblNfine"), "3");
+    EXPECT_EQ(text("lblNt"), "5");
+}
+
 TEST_F(Composer, TranspositionAcceptedAndRefused)
 {
     click("lblIDs1");

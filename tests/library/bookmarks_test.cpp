@@ -1,4 +1,5 @@
 #include "bookmarks.h"
+#include "melodyfile.h"
 #include "recordingsound.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,27 @@ TEST_F(Bookmarks, RenamingAndTheWholeEntryRefresh)
     BookmarkList empty(messages);
     empty.RefreshWholeBookmark(9);
     EXPECT_EQ(empty.count(), 0);
+}
+
+TEST_F(Bookmarks, TheFullestListOfTheLongestNamesLoadsBack)
+{
+    for (int i = 1; i < BookmarkList::MaxEntries; ++i)
+        add({{1, 8, "x"}});
+    ASSERT_EQ(list.count(), BookmarkList::MaxEntries);
+    const QString longest(BookmarkList::MaxRenamedLength, QLatin1Char('y'));
+    for (int i = 0; i < list.count(); ++i) {
+        messages.answers << QString(5000, QLatin1Char('y'));
+        list.rename(i);
+        messages.answers << longest;
+        list.rename(i);
+    }
+    EXPECT_EQ(messages.texts.size(), BookmarkList::MaxEntries);
+    EXPECT_EQ(messages.texts.first(), "Nome troppo lungo: al massimo 255 caratteri !!!");
+
+    MelodyFile melody{"60;62;64;65;67;69;71;72;", "1;1;1;1;1;1;1;1;", "n;n;n;n;n;n;n;n;", 60, 16, list.entries()};
+    MelodyFile read;
+    ASSERT_EQ(MelodyFormat::decode(MelodyFormat::encode(melody), read), QString());
+    EXPECT_EQ(read, melody);
 }
 
 }

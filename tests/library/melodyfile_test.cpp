@@ -221,9 +221,9 @@ TEST(MelodyFile, ASaveOnAFullMediumKeepsTheOldFile)
 
 TEST(MelodyFile, NamesArePlainFileNames)
 {
-    for (const char* name : {"Canto", "Inno alla gioia", "Città?", "a.b"})
+    for (const char* name : {"Canto", "Inno alla gioia", "Città?", "a.b", "x..y", "Tema..bis", "Fine."})
         EXPECT_TRUE(MelodyFormat::isPlainName(name)) << name;
-    for (const char* name : {"", "../Canto", "..", "a/b", "a\\b", "x..y"})
+    for (const char* name : {"", ".", "..", "../Canto", "a/b", "a\\b", "x/../y"})
         EXPECT_FALSE(MelodyFormat::isPlainName(name)) << name;
     QTemporaryDir dir;
     EXPECT_EQ(MelodyFormat::save(dir.path() + "/...mel", example()).number, FileError::BadFileName);

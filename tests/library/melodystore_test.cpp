@@ -63,7 +63,7 @@ TEST_F(Store, SaveAsOverAnExistingMelodyAsksFirst)
 
 TEST_F(Store, NamesThatReachOutsideTheLibraryAreRefused)
 {
-    for (const char* bad : {"../fuori", "a/b", "..", "x\\y"}) {
+    for (const char* bad : {"../fuori", "a/b", "..", ".", "x\\y"}) {
         messages.answers << bad;
         EXPECT_FALSE(store.saveAs(tune(), QString())) << bad;
         EXPECT_EQ(messages.texts.last(), "Nome non valido !!!");
@@ -73,7 +73,7 @@ TEST_F(Store, NamesThatReachOutsideTheLibraryAreRefused)
     EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{});
     messages.answers << "";
     EXPECT_FALSE(store.saveAs(tune(), QString()));
-    EXPECT_EQ(messages.texts.size(), 4) << "a cancelled name shows nothing";
+    EXPECT_EQ(messages.texts.size(), 5) << "a cancelled name shows nothing";
 }
 
 TEST_F(Store, NamesTheListWouldShowAsAFolderOrHideAreRefused)
