@@ -1,5 +1,6 @@
 // Times the export of a melody of 32767 events as a standard MIDI file and as MusicXML,
-// each written to a file, the median of several runs.
+// each written to a file, the median of several runs; and how soon the MusicXML of the
+// longest melody the reader accepts, 32767 events of a thousand quarters, is refused.
 #include "benchreport.h"
 #include "benchtiming.h"
 #include "exportedmelody.h"
@@ -34,6 +35,17 @@ MelodyFile longest()
     return m;
 }
 
+MelodyFile longestAccepted()
+{
+    MelodyFile m;
+    for (int i = 0; i < MelodyFormat::MaxEvents; ++i) {
+        m.NoteString += QStringLiteral("60;");
+        m.NoteRitString += QStringLiteral("1000;");
+        m.NoteAtValString += QStringLiteral("n;");
+    }
+    return m;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -45,10 +57,17 @@ int main(int argc, char** argv)
     for (const char* name : {"melodia.mid", "melodia.musicxml"}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         bool failed = false;
-        const double ms = medianMs(9, [&] { failed |= bool(MelodyExport::write(melody, path)); });
+        const double ms = medianMs(9, [&] { failed |= !MelodyExport::write(melody, path).isEmpty(); });
         std::printf("export of %d events to %-16s %7.1f ms  (goal %.0f ms)  %lld KB%s\n", MelodyFormat::MaxEvents,
                     name, ms, goalMs, QFileInfo(path).size() / 1024, failed ? "  WRITE FAILED" : "");
         benchFigure(std::string("export 32767 events to ") + name, failed ? 1e9 : ms, "ms", Goal::AtMost, goalMs);
     }
+    const MelodyFile refused = longestAccepted();
+    const QString path = dir.filePath(QStringLiteral("lunga.musicxml"));
+    bool written = false;
+    const double ms = medianMs(9, [&] { written |= MelodyExport::write(refused, path).isEmpty(); });
+    std::printf("refusal of 32767 events of 1000 quarters %7.1f ms  (goal %.0f ms)%s\n", ms, goalMs,
+                written ? "  WRITTEN" : "");
+    benchFigure("refusal of MusicXML of 32767 events of 1000 quarters", written ? 1e9 : ms, "ms", Goal::AtMost, goalMs);
     return 0;
 }

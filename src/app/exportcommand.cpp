@@ -33,8 +33,8 @@ int run(const QStringList& arguments, QTextStream& errors)
         errors << arguments[2] << ":\n" << forTerminal(problem) << '\n';
         return 1;
     }
-    if (const FileError error = MelodyExport::write(melody, arguments[3])) {
-        errors << arguments[3] << ":\n" << forTerminal(error.message()) << '\n';
+    if (const QString problem = MelodyExport::write(melody, arguments[3]); !problem.isEmpty()) {
+        errors << arguments[3] << ":\n" << forTerminal(problem) << '\n';
         return 1;
     }
     return 0;

@@ -516,19 +516,20 @@ void FrmComposer::exportMelody(bool midi)
     if (m_model.isEmpty())
         return;
     const QString extension = midi ? QStringLiteral(".mid") : QStringLiteral(".musicxml");
-    QString path = m_mm.messages().chooseFileToWrite(
+    const QString chosen = m_mm.messages().chooseFileToWrite(
         midi ? QStringLiteral("Esporta MIDI") : QStringLiteral("Esporta MusicXML"),
         // Beside the melody's own file, under its name, when it has one.
         m_mm.settings().MelodyFolder + (m_library->Nf().isEmpty() ? QStringLiteral("melodia") : m_library->Nf())
             + extension,
         midi ? QStringLiteral("File MIDI (*.mid)") : QStringLiteral("MusicXML (*.musicxml)"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = MelodyExport::targetPath(
+        chosen, midi ? MelodyExport::Format::Midi : MelodyExport::Format::MusicXml, m_mm.messages());
     if (path.isEmpty())
         return;
-    const std::optional<MelodyExport::Format> format = MelodyExport::formatOf(path);
-    if (format != (midi ? MelodyExport::Format::Midi : MelodyExport::Format::MusicXml))
-        path += extension;
-    if (const FileError error = MelodyExport::write(currentMelody(), path))
-        m_mm.messages().inform(error.message());
+    if (const QString problem = MelodyExport::write(currentMelody(), path); !problem.isEmpty())
+        m_mm.messages().inform(problem);
 }
 
 void FrmComposer::load()

@@ -1,5 +1,6 @@
 #include "exportedmelody.h"
 
+#include "messageservice.h"
 #include "midiexport.h"
 #include "musicxmlexport.h"
 #include "pitch.h"
@@ -80,12 +81,30 @@ QByteArray encode(const MelodyFile& melody, Format format, const QString& title)
     return format == Format::Midi ? MidiExport::encode(melody) : MusicXmlExport::encode(melody, title);
 }
 
-FileError write(const MelodyFile& melody, const QString& path)
+QString write(const MelodyFile& melody, const QString& path)
 {
     const std::optional<Format> format = formatOf(path);
     if (!format)
-        return FileError{FileError::BadFileName};
-    return FileErrors::writeAtomically(path, encode(melody, *format, QFileInfo(path).completeBaseName()));
+        return FileError{FileError::BadFileName}.message();
+    const QByteArray bytes = encode(melody, *format, QFileInfo(path).completeBaseName());
+    if (bytes.isEmpty())
+        return MusicXmlExport::tooLongMessage();
+    if (const FileError error = FileErrors::writeAtomically(path, bytes))
+        return error.message();
+    return {};
+}
+
+QString targetPath(const QString& chosen, Format format, MessageService& messages)
+{
+    if (formatOf(chosen) == format)
+        return chosen;
+    const QString path = chosen + (format == Format::Midi ? QStringLiteral(".mid") : QStringLiteral(".musicxml"));
+    // The chooser asked only about the name as it was chosen.
+    if (QFileInfo::exists(path)
+        && !messages.ask(QStringLiteral("E' già presente un file dal nome: ") + QFileInfo(path).fileName()
+                         + QStringLiteral("\r\nVuoi sostituirlo ?")))
+        return {};
+    return path;
 }
 
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+class MessageService;
+
 // A melody file's events as the player reads them, for the exports.
 class ExportedMelody final : public PlaybackMelody {
 public:
@@ -35,7 +37,13 @@ namespace MelodyExport {
 enum class Format { Midi, MusicXml };
 // By the file name's extension: ".mid"/".midi", ".musicxml"/".xml"; none for any other.
 std::optional<Format> formatOf(const QString& path);
+// Empty when the format cannot hold the melody.
 QByteArray encode(const MelodyFile& melody, Format format, const QString& title);
-// Writes the export of `melody` to `path`, whole or not at all.
-FileError write(const MelodyFile& melody, const QString& path);
+// Writes the export of `melody` to `path`, whole or not at all: empty text when written,
+// otherwise the message to show.
+QString write(const MelodyFile& melody, const QString& path);
+// The file to write for the name a file chooser gave: the format's extension is added when
+// the name has none of it, and a file of the name so made is replaced only when the user
+// says Yes. Empty: nothing is to be written.
+QString targetPath(const QString& chosen, Format format, MessageService& messages);
 }

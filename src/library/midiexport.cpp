@@ -25,12 +25,21 @@ void putVariable(QByteArray& out, quint32 v)
         out.append(bytes[--n]);
 }
 
+// The longest delta time a file holds: four bytes of seven bits.
+constexpr qint64 MaxDelta = 0x0FFFFFFF;
+
 // Track events with absolute ticks, written as deltas.
 class Track {
 public:
     void event(qint64 tick, std::initializer_list<quint8> bytes)
     {
-        putVariable(m_data, quint32(std::max<qint64>(0, tick - m_last)));
+        qint64 delta = std::max<qint64>(0, tick - m_last);
+        // A longer wait is carried by empty text events on the way.
+        for (; delta > MaxDelta; delta -= MaxDelta) {
+            putVariable(m_data, quint32(MaxDelta));
+            m_data.append("\xFF\x01\x00", 3);
+        }
+        putVariable(m_data, quint32(delta));
         m_last = std::max(m_last, tick);
         for (const quint8 b : bytes)
             m_data.append(char(b));
@@ -71,9 +80,7 @@ qint64 ticksOf(qint64 ms, quint32 usPerQuarter)
 QByteArray encode(const MelodyFile& file)
 {
     const ExportedMelody melody(file);
-    const PlaybackSchedule schedule = playbackSchedule(melody, 0, melody.eventCount() - 1);
     const quint32 us = microsecondsPerQuarter(melody.tempo());
-    const qint64 endTick = ticksOf(schedule.lengthMs, us);
 
     Track tempo;
     tempo.meta(0, 0x58, QByteArray("\x04\x02\x18\x08", 4));  // 4/4
@@ -85,13 +92,31 @@ QByteArray encode(const MelodyFile& file)
     if (!name.isEmpty())
         notes.meta(0, 0x03, Windows1252::encode(name));
     notes.event(0, {0xC0, quint8(std::clamp(melody.instrument(), 0, 127))});
-    for (const ScheduledNote& n : schedule.notes) {
-        const qint64 on = ticksOf(n.onMs, us);
-        // A note rounded to no length at all would not sound in most players.
-        const qint64 off = std::max(on + 1, ticksOf(n.offMs, us));
-        notes.event(on, {0x90, quint8(n.key), quint8(n.velocity)});
-        notes.event(off, {0x80, quint8(n.key), 0});
+    // Times as the player's schedule has them, but where the player stops at a note too
+    // short to sound, the file keeps it at the shortest length and goes on: it takes no
+    // time of its own, as a negative silence takes none.
+    EventSound carried;
+    qint64 atMs = 0, lastOff = 0;
+    const int count = melody.eventCount();
+    for (int i = 0; i < count; ++i) {
+        const PlaybackRules::Step step = PlaybackRules::step(melody, i, carried);
+        if (!step.playable)
+            continue;
+        if (step.sound.sounds) {
+            const qint64 soundingMs = std::max(0, step.sound.soundingMs);
+            const qint64 on = std::max(ticksOf(atMs, us), lastOff);
+            // A note rounded to no length at all would not sound in most players.
+            const qint64 off = std::max(on + 1, ticksOf(atMs + soundingMs, us));
+            notes.event(on, {0x90, quint8(step.pitch), quint8(step.sound.velocity)});
+            notes.event(off, {0x80, quint8(step.pitch), 0});
+            lastOff = off;
+            atMs += soundingMs;
+        }
+        atMs += step.sound.silenceMs;
+        if (i + 1 < count)
+            atMs += PlaybackRules::GapMs;
     }
+    const qint64 endTick = ticksOf(atMs, us);
 
     QByteArray out("MThd");
     put32(out, 6);

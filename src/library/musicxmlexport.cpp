@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -272,8 +273,40 @@ struct Piece {
 // The written octave range is 0..9.
 bool writable(int key) { return key >= 12 && key <= 127; }
 
-std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
+// The written values of one event, or of a rest, from `position` on.
+void place(std::vector<Piece>& pieces, qint64& position, bool rest, int key, qint64 length, Articulation articulation)
 {
+    bool first = true;
+    while (length > 0) {
+        const qint64 inBar = position % BarDivisions;
+        qint64 room = BarDivisions - inBar;
+        // A rest shows the beats: from an off-beat it reaches the next beat, from a later
+        // beat than the first the middle of the bar.
+        if (rest && inBar % Divisions != 0)
+            room = Divisions - inBar % Divisions;
+        else if (rest && inBar != 0 && inBar < BarDivisions / 2)
+            room = BarDivisions / 2 - inBar;
+        const int part = int(std::min(length, room));
+        for (const Value& v : valuesOf(part)) {
+            Piece p{rest, key, v};
+            p.measure = int(position / BarDivisions);
+            p.tieStop = !rest && !first;
+            p.articulation = first && !rest ? articulation : Articulation::None;
+            if (!rest && !pieces.empty() && !first)
+                pieces.back().tieStart = true;
+            pieces.push_back(p);
+            position += v.divisions;
+            first = false;
+        }
+        length -= part;
+    }
+}
+
+// None when the score would be longer than MaxMeasures bars, found at the event that would
+// pass them: what is built before stays within the limit.
+std::optional<std::vector<Piece>> piecesOf(const ExportedMelody& melody, int& measures)
+{
+    constexpr qint64 longest = qint64(MusicXmlExport::MaxMeasures) * BarDivisions;
     std::vector<Piece> pieces;
     qint64 position = 0;
     Articulation carried = Articulation::None;
@@ -302,33 +335,15 @@ std::vector<Piece> piecesOf(const ExportedMelody& melody, int& measures)
             break;
         }
         const bool rest = letter == u'p' || !writable(step.pitch);
-        qint64 length = std::llround(*melody.duration(i) * Divisions);
-        bool first = true;
-        while (length > 0) {
-            const qint64 inBar = position % BarDivisions;
-            qint64 room = BarDivisions - inBar;
-            // A rest shows the beats: from an off-beat it reaches the next beat, from a later
-            // beat than the first the middle of the bar.
-            if (rest && inBar % Divisions != 0)
-                room = Divisions - inBar % Divisions;
-            else if (rest && inBar != 0 && inBar < BarDivisions / 2)
-                room = BarDivisions / 2 - inBar;
-            const int part = int(std::min(length, room));
-            for (const Value& v : valuesOf(part)) {
-                Piece p{rest, step.pitch, v};
-                p.measure = int(position / BarDivisions);
-                p.tieStop = !rest && !first;
-                p.articulation = first && !rest ? carried : Articulation::None;
-                if (!rest && !pieces.empty() && !first)
-                    pieces.back().tieStart = true;
-                pieces.push_back(p);
-                position += v.divisions;
-                first = false;
-            }
-            length -= part;
-        }
+        const qint64 length = std::llround(*melody.duration(i) * Divisions);
+        if (length > longest - position)
+            return std::nullopt;
+        place(pieces, position, rest, step.pitch, length, carried);
     }
-    measures = int((position + BarDivisions - 1) / BarDivisions);
+    // Rests to the end of the last bar, so that it is whole.
+    if (const qint64 inBar = position % BarDivisions; inBar != 0)
+        place(pieces, position, true, 0, BarDivisions - inBar, Articulation::None);
+    measures = int(position / BarDivisions);
     return pieces;
 }
 
@@ -482,11 +497,19 @@ void writeFirstAttributes(XmlWriter& x, bool bass, int tempo)
 
 namespace MusicXmlExport {
 
+QString tooLongMessage()
+{
+    return QStringLiteral("Melodia troppo lunga per MusicXML: al massimo %1 battute !!!").arg(MaxMeasures);
+}
+
 QByteArray encode(const MelodyFile& file, const QString& title)
 {
     const ExportedMelody melody(file);
     int measures = 0;
-    std::vector<Piece> pieces = piecesOf(melody, measures);
+    std::optional<std::vector<Piece>> written = piecesOf(melody, measures);
+    if (!written)
+        return {};
+    std::vector<Piece>& pieces = *written;
     markTuplets(pieces);
     markAccidentals(pieces);
 

@@ -13,5 +13,12 @@ namespace MusicXmlExport {
 inline constexpr int Divisions = 96;
 inline constexpr int BarDivisions = 4 * Divisions;
 
+// The longest score written, in bars: past every melody the editor makes (32767 events of
+// four dotted semibreves), far short of what a hand-made file could ask for.
+inline constexpr int MaxMeasures = 200000;
+
+// Empty when the score would be longer than MaxMeasures bars.
 QByteArray encode(const MelodyFile& melody, const QString& title = QString());
+// Why a melody is not written as a score.
+QString tooLongMessage();
 }

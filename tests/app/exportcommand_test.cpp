@@ -63,6 +63,28 @@ TEST_F(ExportCommand, WritesEitherFormatByTheExtensionWithNoWindow)
     EXPECT_EQ(contents(xml), MusicXmlExport::encode(melody, QStringLiteral("out")));
 }
 
+TEST_F(ExportCommand, ScoreTooLongIsRefusedWithExitOneAndTheMidiFileIsWritten)
+{
+    // What the reader accepts at most: 32767 events of a thousand quarters each.
+    MelodyFile longest;
+    for (int i = 0; i < MelodyFormat::MaxEvents; ++i) {
+        longest.NoteString += QStringLiteral("60;");
+        longest.NoteRitString += QStringLiteral("1000;");
+        longest.NoteAtValString += QStringLiteral("n;");
+    }
+    const QString in = dir.filePath(QStringLiteral("Lunga.mel"));
+    ASSERT_FALSE(MelodyFormat::save(in, longest));
+    const QString xml = dir.filePath(QStringLiteral("out.musicxml"));
+    Outcome r = pentaro({QStringLiteral("--export"), in, xml});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.errors.contains(MusicXmlExport::tooLongMessage())) << r.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(xml));
+    const QString mid = dir.filePath(QStringLiteral("out.mid"));
+    r = pentaro({QStringLiteral("--export"), in, mid});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(mid));
+}
+
 TEST_F(ExportCommand, UnreadableMelodyGivesTheReadersMessageAndExitOne)
 {
     const QString out = dir.filePath(QStringLiteral("out.mid"));

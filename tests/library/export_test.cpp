@@ -3,7 +3,9 @@
 #include "midiexport.h"
 #include "musicxmlexport.h"
 #include "playbackengine.h"
+#include "recordingsound.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -23,6 +25,18 @@ MelodyFile melody(const char* notes, const char* durations, const char* attribut
     m.NoteAtValString = QString::fromLatin1(attributes);
     m.Tempo = tempo;
     m.Instrument = instrument;
+    return m;
+}
+
+// `count` events of one pitch, duration and attribute.
+MelodyFile repeated(int count, const char* pitch, const char* duration, const char* attribute)
+{
+    MelodyFile m;
+    for (int i = 0; i < count; ++i) {
+        m.NoteString += QString::fromLatin1(pitch) + u';';
+        m.NoteRitString += QString::fromLatin1(duration) + u';';
+        m.NoteAtValString += QString::fromLatin1(attribute) + u';';
+    }
     return m;
 }
 
@@ -60,7 +74,8 @@ struct MidiRead {
 MidiRead readMidi(const QByteArray& file)
 {
     MidiRead r;
-    const auto u8 = [&file](qsizetype i) { return quint8(file[i]); };
+    // Past the end reads as zeros: a broken file then fails the checks below.
+    const auto u8 = [&file](qsizetype i) { return i < file.size() ? quint8(file[i]) : quint8(0); };
     const auto be32 = [&](qsizetype i) { return quint32(u8(i) << 24 | u8(i + 1) << 16 | u8(i + 2) << 8 | u8(i + 3)); };
     if (file.size() < 14 || file.left(4) != "MThd" || be32(4) != 6)
         return r;
@@ -78,12 +93,16 @@ MidiRead readMidi(const QByteArray& file)
         quint8 status = 0;
         bool ended = false;
         const auto variable = [&]() {
+            // At most four bytes: the file format's limit.
             quint32 v = 0;
             quint8 b;
+            int bytes = 0;
             do {
                 b = u8(at++);
                 v = v << 7 | (b & 0x7F);
-            } while (b & 0x80);
+            } while (b & 0x80 && ++bytes < 4);
+            if (b & 0x80)
+                at = end + 1;
             return v;
         };
         while (at < end && !ended) {
@@ -174,6 +193,70 @@ TEST(MidiExportTimes, FileExampleAtTempo90)
         EXPECT_EQ(r.notes[size_t(i)].onTick, on[i]);
     }
     EXPECT_EQ(r.notes[0].offTick, std::llround(636 * 480 / 666.667));
+}
+
+struct ShortNoteCase {
+    const char* duration;
+    const char* attribute;
+};
+
+void PrintTo(const ShortNoteCase& c, std::ostream* os) { *os << c.duration << ' ' << c.attribute; }
+
+class MidiShortNote : public ::testing::TestWithParam<ShortNoteCase> {};
+
+TEST_P(MidiShortNote, IsWrittenAndTheMelodyGoesOn)
+{
+    // At tempo 250 the middle event sounds for less than a millisecond: the player stops
+    // there, the file keeps it and what follows.
+    const ShortNoteCase& c = GetParam();
+    const MelodyFile m = melody("60;62;64;", (QByteArray("1;") + c.duration + ";1;").constData(),
+                                (QByteArray("n;") + c.attribute + ";n;").constData(), 250);
+    const ExportedMelody events(m);
+    const PlaybackSchedule played = playbackSchedule(events, 0, 2);
+    ASSERT_TRUE(played.cutShort);
+    const MidiRead r = readMidi(MidiExport::encode(m));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.notes.size(), 3u);
+    const double msPerTick = r.usPerQuarter / 1000.0 / r.division;
+    EventSound carried;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.notes[i].key, 60 + 2 * int(i)) << i;
+        EXPECT_EQ(r.notes[i].velocity, PlaybackRules::step(events, int(i), carried).sound.velocity) << i;
+        EXPECT_GT(r.notes[i].offTick, r.notes[i].onTick) << i;
+        if (i > 0)
+            EXPECT_LE(r.notes[i - 1].offTick, r.notes[i].onTick) << i;
+    }
+    // The first note as the player sounds it; the last one as long as the player sounds it.
+    EXPECT_NEAR(r.notes[0].offTick * msPerTick, double(played.notes[0].offMs), msPerTick / 2 + 1e-9);
+    const ScheduledNote last = playbackSchedule(events, 2, 2).notes.at(0);
+    EXPECT_NEAR((r.notes[2].offTick - r.notes[2].onTick) * msPerTick, double(last.offMs - last.onMs), msPerTick);
+    for (const qint64 end : r.trackEnds)
+        EXPECT_GE(end, r.notes[2].offTick);
+}
+
+// Sounding times of -15, -30, 0 and 0 ms.
+INSTANTIATE_TEST_SUITE_P(Attributes, MidiShortNote,
+                         ::testing::Values(ShortNoteCase{"0,0625", "n"}, ShortNoteCase{"0", "a"},
+                                           ShortNoteCase{"0,01", "s"}, ShortNoteCase{"0", "t"}));
+
+TEST(MidiExportTimes, RestsLongerThanTheLongestDeltaKeepTheirLength)
+{
+    // 600 rests of a thousand quarters: 288 million ticks between the two notes, more than
+    // one delta time can hold.
+    MelodyFile m = repeated(600, "00", "1000", "p");
+    m.NoteString = "60;" + m.NoteString + "62;";
+    m.NoteRitString = "1;" + m.NoteRitString + "1;";
+    m.NoteAtValString = "n;" + m.NoteAtValString + "n;";
+    const ExportedMelody events(m);
+    const PlaybackSchedule schedule = playbackSchedule(events, 0, events.eventCount() - 1);
+    const MidiRead r = readMidi(MidiExport::encode(m));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.notes.size(), 2u);
+    const quint32 us = MidiExport::microsecondsPerQuarter(m.Tempo);
+    EXPECT_EQ(r.notes[1].onTick, MidiExport::ticksOf(schedule.notes[1].onMs, us));
+    EXPECT_EQ(r.notes[1].offTick, MidiExport::ticksOf(schedule.notes[1].offMs, us));
+    for (const qint64 end : r.trackEnds)
+        EXPECT_EQ(end, MidiExport::ticksOf(schedule.lengthMs, us));
 }
 
 // ---- MusicXML ----
@@ -335,11 +418,10 @@ TEST_P(Export, MusicXmlIsWellFormedInOrderAndReadsBackToTheMelody)
     EXPECT_EQ(r.soundTempo, QString::number(m.Tempo));
     EXPECT_EQ(r.divisions, MusicXmlExport::Divisions);
 
-    // Every bar full but the last; ties and their notations agree.
-    for (size_t i = 0; i + 1 < r.measureLengths.size(); ++i)
-        EXPECT_EQ(r.measureLengths[i], MusicXmlExport::BarDivisions) << "bar " << i + 1;
+    // Every bar full, the last one too; ties and their notations agree.
     ASSERT_FALSE(r.measureLengths.empty());
-    EXPECT_LE(r.measureLengths.back(), MusicXmlExport::BarDivisions);
+    for (size_t i = 0; i < r.measureLengths.size(); ++i)
+        EXPECT_EQ(r.measureLengths[i], MusicXmlExport::BarDivisions) << "bar " << i + 1;
     for (const XmlNote& n : r.notes) {
         EXPECT_EQ(n.tieStart, n.tiedStart);
         EXPECT_EQ(n.tieStop, n.tiedStop);
@@ -362,6 +444,17 @@ TEST_P(Export, MusicXmlIsWellFormedInOrderAndReadsBackToTheMelody)
             want.back().duration += duration;
         else
             want.push_back({key, duration, articulation});
+    }
+    // Rests to the end of the last bar.
+    int length = 0;
+    for (const WrittenEvent& e : want)
+        length += e.duration;
+    constexpr int bar = MusicXmlExport::BarDivisions;
+    if (const int rest = (bar - length % bar) % bar) {
+        if (!want.empty() && want.back().key == 0)
+            want.back().duration += rest;
+        else
+            want.push_back({0, rest, QStringLiteral("rest-run")});
     }
     const std::vector<WrittenEvent> got = joinTies(r);
     ASSERT_EQ(got.size(), want.size());
@@ -407,9 +500,11 @@ TEST(MusicXmlExportValues, DotsTripletsSharpsAndTiesAreWrittenAsAScoreShowsThem)
     }
     EXPECT_TRUE(sixtyFourth);
     EXPECT_TRUE(dottedSixtyFourth);
-    // The last event, five quarters, is tied across a barline.
-    EXPECT_TRUE(r.notes.back().tieStop);
-    EXPECT_EQ(r.notes.back().key, 36);
+    // The last event, five quarters, is tied across a barline; rests fill the bar after it.
+    const auto last = std::find_if(r.notes.rbegin(), r.notes.rend(), [](const XmlNote& n) { return n.key != 0; });
+    ASSERT_NE(last, r.notes.rend());
+    EXPECT_TRUE(last->tieStop);
+    EXPECT_EQ(last->key, 36);
 }
 
 TEST(MusicXmlExportValues, LowMelodyTakesTheBassClefAndAccidentalsFollowTheBar)
@@ -417,7 +512,7 @@ TEST(MusicXmlExportValues, LowMelodyTakesTheBassClefAndAccidentalsFollowTheBar)
     // C#3, C3 in one bar: the second needs a natural; C#3 again in the next bar a sharp.
     const XmlRead r = readXml(MusicXmlExport::encode(melody("49;48;49;49;", "1;3;1;1;", "n;n;n;n;")));
     EXPECT_EQ(r.clefSign, "F");
-    ASSERT_EQ(r.notes.size(), 4u);
+    ASSERT_EQ(r.notes.size(), 5u);  // and the half rest that ends the second bar
     EXPECT_EQ(r.notes[0].accidental, "sharp");
     EXPECT_EQ(r.notes[1].accidental, "natural");
     EXPECT_EQ(r.notes[1].type, "half");
@@ -431,7 +526,7 @@ TEST(MusicXmlExportValues, ATieCarriesItsSharpOnlyToTheTiedNote)
     // C#3 tied into the second bar, then C#3 again there: the tied note shows nothing,
     // the new one its sharp.
     const XmlRead r = readXml(MusicXmlExport::encode(melody("49;49;", "5;1;", "n;n;")));
-    ASSERT_EQ(r.notes.size(), 3u);
+    ASSERT_EQ(r.notes.size(), 4u);  // and the half rest that ends the second bar
     EXPECT_EQ(r.notes[0].accidental, "sharp");
     EXPECT_TRUE(r.notes[1].tieStop);
     EXPECT_EQ(r.notes[1].measure, 2);
@@ -455,7 +550,7 @@ TEST(MusicXmlExportValues, EachBeatOfTripletsHasItsOwnBracket)
     // Three quarters of a triplet fill one bracket of two beats.
     const XmlRead q = readXml(MusicXmlExport::encode(
         melody("60;62;64;", "0,666666666666667;0,666666666666667;0,666666666666667;", "n;n;n;")));
-    ASSERT_EQ(q.notes.size(), 3u);
+    ASSERT_EQ(q.notes.size(), 4u);  // and the half rest that ends the bar
     EXPECT_TRUE(q.notes[0].tupletStart);
     EXPECT_FALSE(q.notes[1].tupletStart || q.notes[1].tupletStop);
     EXPECT_TRUE(q.notes[2].tupletStop);
@@ -479,6 +574,39 @@ TEST(MusicXmlExportValues, RestsShowTheBeatsAndTheMiddleOfTheBar)
     // From the first beat a rest may reach past the middle.
     EXPECT_EQ(rests(readXml(MusicXmlExport::encode(melody("00;60;", "3;1;", "p;n;")))), (std::vector<int>{288}));
 }
+
+struct LastBarCase {
+    const char* notes;
+    const char* durations;
+    const char* attributes;
+    std::vector<int> ending;  // the rests that end the score
+};
+
+void PrintTo(const LastBarCase& c, std::ostream* os) { *os << c.notes << ' ' << c.durations << ' ' << c.attributes; }
+
+class MusicXmlLastBar : public ::testing::TestWithParam<LastBarCase> {};
+
+TEST_P(MusicXmlLastBar, IsFilledWithRestsThatShowTheBeats)
+{
+    const LastBarCase& c = GetParam();
+    const XmlRead r = readXml(MusicXmlExport::encode(melody(c.notes, c.durations, c.attributes)));
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    for (size_t i = 0; i < r.measureLengths.size(); ++i)
+        EXPECT_EQ(r.measureLengths[i], MusicXmlExport::BarDivisions) << "bar " << i + 1;
+    std::vector<int> ending;
+    for (auto n = r.notes.rbegin(); n != r.notes.rend() && n->key == 0; ++n)
+        ending.insert(ending.begin(), n->duration);
+    EXPECT_EQ(ending, c.ending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Melodies, MusicXmlLastBar,
+    ::testing::Values(LastBarCase{"60;62;64;", "1;1;1;", "n;n;n;", {96}},        // three beats: a quarter rest
+                      LastBarCase{"60;", "0,5;", "n;", {48, 96, 192}},          // to the beat, the middle, the end
+                      LastBarCase{"60;62;", "1;0,5;", "n;n;", {48, 192}},       // to the beat, then the second half
+                      LastBarCase{"60;00;", "1;1;", "n;p;", {96, 192}},         // a rest run on to the end
+                      LastBarCase{"60;62;64;65;", "1;1;1;1;", "n;n;n;n;", {}},  // a whole bar needs none
+                      LastBarCase{"60;", "5;", "n;", {96, 192}}));              // a tie into a bar of one beat
 
 TEST(MusicXmlExportValues, EmptyMelodyIsOneBarOfRest)
 {
@@ -517,6 +645,59 @@ TEST(MusicXmlExportValues, ScoreLongerThanTheWritersFirstGuessIsWrittenWhole)
     }
 }
 
+struct TooLongCase {
+    const char* what;
+    MelodyFile melody;
+};
+
+void PrintTo(const TooLongCase& c, std::ostream* os) { *os << c.what; }
+
+class MusicXmlTooLong : public ::testing::TestWithParam<TooLongCase> {};
+
+TEST_P(MusicXmlTooLong, IsRefusedWithAMessageAndNoFile)
+{
+    QTemporaryDir dir;
+    const MelodyFile& m = GetParam().melody;
+    EXPECT_TRUE(MusicXmlExport::encode(m).isEmpty());
+    const QString path = dir.filePath("lunga.musicxml");
+    EXPECT_EQ(MelodyExport::write(m, path), MusicXmlExport::tooLongMessage());
+    EXPECT_FALSE(QFile::exists(path));
+    // The standard MIDI file of it is small, and written.
+    EXPECT_EQ(MelodyExport::write(m, dir.filePath("lunga.mid")), QString());
+    EXPECT_TRUE(QFile::exists(dir.filePath("lunga.mid")));
+}
+
+MelodyFile justPastTheLimit()
+{
+    MelodyFile m = repeated(MusicXmlExport::MaxMeasures / 250, "60", "1000", "n");
+    m.NoteString += "62;";
+    m.NoteRitString += "1;";
+    m.NoteAtValString += "n;";
+    return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Melodies, MusicXmlTooLong,
+    ::testing::Values(TooLongCase{"longest notes", repeated(MelodyFormat::MaxEvents, "60", "1000", "n")},
+                      TooLongCase{"longest rests", repeated(MelodyFormat::MaxEvents, "00", "1000", "p")},
+                      TooLongCase{"a beat past the limit", justPastTheLimit()}),
+    [](const auto& info) { return QString::fromLatin1(info.param.what).replace(' ', '_').toStdString(); });
+
+TEST(MusicXmlExportLimits, TheLimitItselfIsWrittenAndTheMessageNamesIt)
+{
+    // A thousand quarters an event: 250 bars each.
+    const QByteArray bytes = MusicXmlExport::encode(repeated(MusicXmlExport::MaxMeasures / 250, "60", "1000", "n"));
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_TRUE(bytes.contains(QByteArray("<measure number=\"") + QByteArray::number(MusicXmlExport::MaxMeasures)
+                               + "\">"));
+    EXPECT_FALSE(bytes.contains(QByteArray("<measure number=\"") + QByteArray::number(MusicXmlExport::MaxMeasures + 1)
+                                + "\">"));
+    // Every melody the editor can make fits: 32767 events of four dotted semibreves.
+    EXPECT_GE(MusicXmlExport::MaxMeasures, MelodyFormat::MaxEvents * 4 * 6 / 4);
+    EXPECT_TRUE(MusicXmlExport::tooLongMessage().contains(QString::number(MusicXmlExport::MaxMeasures)));
+    EXPECT_TRUE(MusicXmlExport::tooLongMessage().endsWith(" !!!"));
+}
+
 TEST(MelodyExportFiles, ExtensionChoosesTheFormatAndTheFileIsWrittenWhole)
 {
     QTemporaryDir dir;
@@ -524,11 +705,56 @@ TEST(MelodyExportFiles, ExtensionChoosesTheFormatAndTheFileIsWrittenWhole)
     EXPECT_EQ(MelodyExport::formatOf("a.MID"), MelodyExport::Format::Midi);
     EXPECT_EQ(MelodyExport::formatOf("a.musicxml"), MelodyExport::Format::MusicXml);
     EXPECT_EQ(MelodyExport::formatOf("a.txt"), std::nullopt);
-    EXPECT_FALSE(MelodyExport::write(m, dir.filePath("m.mid")));
+    EXPECT_EQ(MelodyExport::write(m, dir.filePath("m.mid")), QString());
     QFile written(dir.filePath("m.mid"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), MidiExport::encode(m));
-    EXPECT_EQ(MelodyExport::write(m, dir.filePath("missing/m.musicxml")).number, FileError::PathNotFound);
+    EXPECT_EQ(MelodyExport::write(m, dir.filePath("missing/m.musicxml")), FileError{FileError::PathNotFound}.message());
 }
+
+struct TargetCase {
+    const char* chosen;
+    MelodyExport::Format format;
+    const char* existing;  // a file already there
+    bool answerYes;
+    const char* target;    // empty: nothing is written
+    const char* question;  // empty: none is asked
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os)
+{
+    *os << c.chosen << (c.format == MelodyExport::Format::Midi ? " MIDI" : " MusicXML") << ", there: " << c.existing
+        << (c.answerYes ? ", Yes" : ", No");
+}
+
+class ExportTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ExportTarget, AnAddedExtensionAsksBeforeReplacingAFile)
+{
+    const TargetCase& c = GetParam();
+    QTemporaryDir dir;
+    if (*c.existing) {
+        QFile old(dir.filePath(c.existing));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    RecordingMessages messages;
+    messages.answerYes = c.answerYes;
+    const QString target = MelodyExport::targetPath(dir.filePath(c.chosen), c.format, messages);
+    EXPECT_EQ(target, *c.target ? dir.filePath(c.target) : QString());
+    EXPECT_EQ(messages.texts, *c.question ? QStringList{QString::fromUtf8(c.question)} : QStringList{});
+}
+
+using enum MelodyExport::Format;
+// The file chooser has asked about the name as chosen; only a name it did not see is asked about.
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExportTarget,
+    ::testing::Values(
+        TargetCase{"prova", Midi, "prova.mid", true, "prova.mid", "E' già presente un file dal nome: prova.mid\r\nVuoi sostituirlo ?"},
+        TargetCase{"prova", Midi, "prova.mid", false, "", "E' già presente un file dal nome: prova.mid\r\nVuoi sostituirlo ?"},
+        TargetCase{"prova", MusicXml, "prova.mid", false, "prova.musicxml", ""},
+        TargetCase{"prova.mid", MusicXml, "prova.mid.musicxml", false, "",
+                   "E' già presente un file dal nome: prova.mid.musicxml\r\nVuoi sostituirlo ?"},
+        TargetCase{"prova.mid", Midi, "prova.mid", false, "prova.mid", ""},
+        TargetCase{"prova.XML", MusicXml, "prova.XML", false, "prova.XML", ""}));
 
 }
