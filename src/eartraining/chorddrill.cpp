@@ -31,7 +31,7 @@ void ChordDrill::enter()
     m_startVisible = false;
     m_resVisible = false;
     m_c.esciVisible = false;
-    m_c.mm.PlayTrainingNote(-1);
+    m_c.playTrainingNote(-1);
     s.RangeLow = -1;
     s.RangeHigh = -1;
     m_c.prompt = EarTexts::kFirstLimit;
@@ -131,7 +131,7 @@ void ChordDrill::SoundChord()
         for (int note : {s.ChordRoot, s.ChordThird, s.ChordFifth})
             m_c.keyboard.ShowKey(note, true);
     for (int note : {s.ChordRoot, s.ChordThird, s.ChordFifth})
-        m_c.mm.NoteOn(1, qint16(note), 90);
+        m_c.noteOn(note, 90);
 }
 
 void ChordDrill::SilenceChord()
@@ -143,7 +143,7 @@ void ChordDrill::SilenceChord()
         m_c.keyboard.ShowKey(note, false);
     const double t0 = m_c.now();
     for (int note : {s.ChordRoot, s.ChordThird, s.ChordFifth})
-        m_c.mm.NoteOffAt(1, qint16(note), t0);
+        m_c.noteOffAt(note, t0);
     m_c.waitUntil(t0 + 0.3);
 }
 

@@ -60,3 +60,62 @@ void EarContext::message(const QString& text) const
 {
     mm.messages().inform(text);
 }
+
+void EarContext::noteOn(int key, int velocity)
+{
+    mm.NoteOn(1, qint16(key), qint16(velocity));
+    if (key >= 0 && key < int(m_sounding.size()))
+        m_sounding[size_t(key)] = true;
+}
+
+void EarContext::noteOnAt(int key, int velocity, double time)
+{
+    mm.NoteOnAt(1, qint16(key), qint16(velocity), time);
+    if (key >= 0 && key < int(m_sounding.size()))
+        m_sounding[size_t(key)] = true;
+}
+
+void EarContext::noteOff(int key)
+{
+    mm.NoteOff(1, qint16(key));
+    if (key >= 0 && key < int(m_sounding.size()))
+        m_sounding[size_t(key)] = false;
+}
+
+void EarContext::noteOffAt(int key, double time)
+{
+    mm.NoteOffAt(1, qint16(key), time);
+    if (key >= 0 && key < int(m_sounding.size()))
+        m_sounding[size_t(key)] = false;
+}
+
+void EarContext::playTrainingNote(qint16 note)
+{
+    trainingNote(note, nullptr);
+}
+
+void EarContext::playTrainingNoteAt(qint16 note, double time)
+{
+    trainingNote(note, &time);
+}
+
+void EarContext::trainingNote(qint16 note, const double* time)
+{
+    // -1 silences it; a key index or -2 (a random one) sounds it, and in melodic mode the
+    // random one ends before the call returns.
+    const bool endsItself = note == -2 && settings().MelodicIntervalMode == 1;
+    m_trainingNoteSounds = note != -1;
+    if (time)
+        mm.PlayTrainingNoteAt(note, *time);
+    else
+        mm.PlayTrainingNote(note);
+    if (endsItself)
+        m_trainingNoteSounds = false;
+}
+
+bool EarContext::sounds(int key) const
+{
+    if (m_trainingNoteSounds && settings().LastNote + 36 == key)
+        return true;
+    return key >= 0 && key < int(m_sounding.size()) && m_sounding[size_t(key)];
+}

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <functional>
 
 class FunzioniMM;
@@ -54,6 +55,17 @@ struct EarContext {
     double now() const;
     void message(const QString& text) const;
 
+    // The drills' notes on channel 1. They pass through here so the window knows which
+    // pitches the drills hold: a MIDI key let go must not end a drill's note of its pitch.
+    void noteOn(int key, int velocity);
+    void noteOnAt(int key, int velocity, double time);
+    void noteOff(int key);
+    void noteOffAt(int key, double time);
+    void playTrainingNote(qint16 note);
+    void playTrainingNoteAt(qint16 note, double time);
+    // A drill's note of this MIDI key has been handed over and not yet ended.
+    bool sounds(int key) const;
+
     FunzioniMM& mm;
     EarKeyboard& keyboard;
     EarScore score;
@@ -64,6 +76,12 @@ struct EarContext {
     // Shows the drills' state on screen before a wait, so the window reads right while
     // the notes sound.
     std::function<void()> refresh;
+
+private:
+    void trainingNote(qint16 note, const double* time);
+
+    std::array<bool, 128> m_sounding{};
+    bool m_trainingNoteSounds = false;   // the training note, LastNote + 36
 };
 
 namespace EarTexts {

@@ -149,20 +149,8 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
     connect(&m_keys, &PhysicalKeyState::released, this, [this](PhysicalKey key) { m_pc.release(key); });
     // A MIDI keyboard's key sounds as the computer keys do and counts as a click on that key.
     m_midiNotes = std::make_unique<MidiKeyboardNotes>(
-        mm.midiInput(), this,
-        [this](int key, int velocity) {
-            m_mm.NoteOn(1, qint16(key), qint16(velocity));
-            m_img2->setKeyLit(key - m_img2->firstNote(), true);
-            // As a mouse click, it waits for a sound sequence to end.
-            if (m_busy)
-                m_deferred.push_back({nullptr, nullptr, std::nullopt, key - m_img2->firstNote()});
-            else
-                keyClicked(key - m_img2->firstNote());
-        },
-        [this](int key) {
-            m_mm.NoteOff(1, qint16(key));
-            m_img2->setKeyLit(key - m_img2->firstNote(), false);
-        });
+        mm.midiInput(), this, [this](int key, int velocity) { midiKeyPressed(key, velocity); },
+        [this](int key) { midiKeyReleased(key); });
 }
 
 FrmInto::~FrmInto() = default;
@@ -514,7 +502,7 @@ void FrmInto::closeEvent(QCloseEvent* event)
     m_keys.setActive(false);  // releases every held key
     // An example interval or a reference note may still sound: the window leaves silence.
     if (s.LastNote >= 0)
-        m_mm.PlayTrainingNote(-1);
+        m_context.playTrainingNote(-1);
     if (m_interval.IntervalLowNote > 0)
         m_interval.silence();
     m_interval.IntervalDrillRunning = false;
@@ -567,6 +555,32 @@ void FrmInto::keyClicked(int key)
         else
             m_note.keyClicked(key, m_interval.IntervalDrillRunning);
     });
+}
+
+void FrmInto::midiKeyPressed(int key, int velocity)
+{
+    m_mm.NoteOn(1, qint16(key), qint16(velocity));
+    if (m_mm.settings().LastMidiError == 0) {
+        m_midiSounding.insert(key);
+        m_img2->setKeyLit(key - m_img2->firstNote(), true);
+    }
+    // A click on its key, even when no note sounded; it waits for a sound sequence to end,
+    // as a mouse click does.
+    if (m_busy)
+        m_deferred.push_back({nullptr, nullptr, std::nullopt, key - m_img2->firstNote()});
+    else
+        keyClicked(key - m_img2->firstNote());
+}
+
+void FrmInto::midiKeyReleased(int key)
+{
+    if (m_midiSounding.erase(key) == 0)
+        return;
+    m_img2->setKeyLit(key - m_img2->firstNote(), false);
+    // On one channel a note-off ends every note of its pitch: a drill's note of the same
+    // pitch, or a computer key's, is left to end with theirs.
+    if (!m_context.sounds(key) && !m_pc.sounds(key))
+        m_mm.NoteOff(1, qint16(key));
 }
 
 void FrmInto::ppSuonaInt(qint16& interval)

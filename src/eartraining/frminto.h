@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
 class ClickLabel;
 class FunzioniMM;
@@ -82,6 +83,8 @@ private:
     void enterIntervalDrill();
     void enterChordDrill();
     void keyClicked(int key);
+    void midiKeyPressed(int key, int velocity);
+    void midiKeyReleased(int key);
     void setInstrument(qint32 program);
 
     FunzioniMM& m_mm;
@@ -93,6 +96,7 @@ private:
     PcKeyboard m_pc;
     PhysicalKeyState m_keys;
     std::unique_ptr<MidiKeyboardNotes> m_midiNotes;
+    std::set<int> m_midiSounding;   // MIDI keys held whose note-on went through
 
     QMenuBar* m_menuBar;
     QMenu* m_esercizio = nullptr;

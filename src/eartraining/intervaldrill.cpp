@@ -24,7 +24,7 @@ void IntervalDrill::enter()
     m_c.keyboard.ClearMarkers();
     m_c.helpTopic = 5;
     if (m_c.settings().LastNote >= 0)
-        m_c.mm.PlayTrainingNote(-1);
+        m_c.playTrainingNote(-1);
 }
 
 void IntervalDrill::hideLastKeys()
@@ -36,8 +36,8 @@ void IntervalDrill::hideLastKeys()
 void IntervalDrill::silence()
 {
     IntervalDrillRunning = false;
-    m_c.mm.NoteOff(1, IntervalLowNote);
-    m_c.mm.NoteOff(1, IntervalHighNote);
+    m_c.noteOff(IntervalLowNote);
+    m_c.noteOff(IntervalHighNote);
     if (IntervalLowNote > 0)
         hideLastKeys();
 }
@@ -56,8 +56,8 @@ void IntervalDrill::startStop()
     }
     m_c.exerciseMenuEnabled = true;
     IntervalDrillRunning = false;
-    m_c.mm.NoteOff(1, IntervalLowNote);
-    m_c.mm.NoteOff(1, IntervalHighNote);
+    m_c.noteOff(IntervalLowNote);
+    m_c.noteOff(IntervalHighNote);
     if (IntervalLowNote >= 1)
         hideLastKeys();
 }
@@ -78,9 +78,8 @@ void IntervalDrill::ppSuonaInt(int interval)
 
 void IntervalDrill::PlayInterval(int low, int high)
 {
-    FunzioniMM& mm = m_c.mm;
-    mm.NoteOff(1, IntervalLowNote);
-    mm.NoteOff(1, IntervalHighNote);
+    m_c.noteOff(IntervalLowNote);
+    m_c.noteOff(IntervalHighNote);
     if (!IntervalDrillRunning) {
         if (IntervalLowNote > 0)
             hideLastKeys();
@@ -91,22 +90,22 @@ void IntervalDrill::PlayInterval(int low, int high)
         // Every note goes ahead of its deadline, the first one too.
         m_c.waitUntil(m_c.now());
         const double t0 = m_c.now() + FunzioniMM::HandOverLead;
-        mm.NoteOnAt(1, qint16(low), 90, t0);
+        m_c.noteOnAt(low, 90, t0);
         m_c.waitToHandOver(t0 + 0.7);
-        mm.NoteOffAt(1, qint16(low), t0 + 0.7);
+        m_c.noteOffAt(low, t0 + 0.7);
         m_c.waitToHandOver(t0 + 0.8);
-        mm.NoteOnAt(1, qint16(high), 90, t0 + 0.8);
+        m_c.noteOnAt(high, 90, t0 + 0.8);
         m_c.waitToHandOver(t0 + 1.5);
-        mm.NoteOffAt(1, qint16(high), t0 + 1.5);
+        m_c.noteOffAt(high, t0 + 1.5);
         if (IntervalPlayMode == 3) {
             m_c.waitToHandOver(t0 + 1.8);
-            mm.NoteOnAt(1, qint16(low), 90, t0 + 1.8);
-            mm.NoteOnAt(1, qint16(high), 90, t0 + 1.8);
+            m_c.noteOnAt(low, 90, t0 + 1.8);
+            m_c.noteOnAt(high, 90, t0 + 1.8);
         }
         m_c.waitUntil(t0 + 1.8);
     } else {
-        mm.NoteOn(1, qint16(low), 90);
-        mm.NoteOn(1, qint16(high), 90);
+        m_c.noteOn(low, 90);
+        m_c.noteOn(high, 90);
     }
     IntervalLowNote = qint16(low);
     IntervalHighNote = qint16(high);

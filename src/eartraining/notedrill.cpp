@@ -99,7 +99,7 @@ void NoteDrill::ChooseNoteRange(int k)
         m_c.keyboard.ShowMarker(ReferenceNote - 36, false);
     ReferenceNote = qint16(k + 36);
     m_c.keyboard.ShowMarker(k, true);
-    m_c.mm.PlayTrainingNote(qint16(k));
+    m_c.playTrainingNote(qint16(k));
 }
 
 void NoteDrill::startStop()
@@ -126,18 +126,18 @@ void NoteDrill::question()
 {
     Settings& s = m_c.settings();
     if (s.MelodicIntervalMode != 1) {
-        m_c.mm.PlayTrainingNote(-2);
+        m_c.playTrainingNote(-2);
         return;
     }
     // Reference, then the random note, each on its own deadline and handed over ahead of
     // it, the reference too.
     m_c.waitUntil(m_c.now());
     const double t0 = m_c.now() + FunzioniMM::HandOverLead;
-    m_c.mm.NoteOnAt(1, ReferenceNote, 90, t0);
+    m_c.noteOnAt(ReferenceNote, 90, t0);
     m_c.waitToHandOver(t0 + 1.2);
-    m_c.mm.NoteOffAt(1, ReferenceNote, t0 + 1.2);
+    m_c.noteOffAt(ReferenceNote, t0 + 1.2);
     m_c.waitToHandOver(t0 + 1.3);
-    m_c.mm.PlayTrainingNoteAt(-2, t0 + 1.3);
+    m_c.playTrainingNoteAt(-2, t0 + 1.3);
 }
 
 void NoteDrill::answer(int key)
@@ -164,7 +164,7 @@ void NoteDrill::stop()
     m_reimpostaVisible = true;
     m_c.esciVisible = true;
     m_c.prompt = EarTexts::kReset;
-    m_c.mm.PlayTrainingNote(-1);
+    m_c.playTrainingNote(-1);
 }
 
 void NoteDrill::reimposta()
@@ -178,7 +178,7 @@ void NoteDrill::reimposta()
     m_c.score.reset();
     m_c.prompt = EarTexts::kFirstLimit;
     m_startVisible = false;
-    m_c.mm.PlayTrainingNote(-1);
+    m_c.playTrainingNote(-1);
     if (s.RangeLow > -1)
         m_c.keyboard.ShowMarker(s.RangeLow, false);
     if (s.RangeHigh > -1)

@@ -30,6 +30,11 @@ void PcKeyboard::press(PhysicalKey key)
     m_sounding[size_t(key)] = note;
 }
 
+bool PcKeyboard::sounds(int note) const
+{
+    return otherKeySounds(PhysicalKey::None, note);
+}
+
 bool PcKeyboard::otherKeySounds(PhysicalKey except, int note) const
 {
     for (size_t k = 0; k < m_sounding.size(); ++k)

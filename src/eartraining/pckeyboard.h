@@ -20,6 +20,8 @@ public:
     // Double click on the percentage or on the middle-C mark.
     void nextOctave();
     bool isHeld(PhysicalKey key) const;
+    // A held key sounds this MIDI note.
+    bool sounds(int note) const;
 
     static int velocityOf(PhysicalKey key) { return key == PhysicalKey::P ? 100 : 90; }
 

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -661,6 +662,38 @@ struct MidiWindow : SoundFixture {
         QCoreApplication::processEvents();
     }
     QString text(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    QWidget* widget(const char* name) const { return window->findChild<QWidget*>(QString::fromLatin1(name)); }
+    void click(const char* name) { QTest::mouseClick(widget(name), Qt::LeftButton); }
+    void clickKey(int key)
+    {
+        PianoKeyboard* k = window->keyboard();
+        QTest::mouseClick(k, Qt::LeftButton, {}, k->keyArea(key).center().toPoint());
+    }
+    void playKey(int key)
+    {
+        play(key + 36);
+        lift(key + 36);
+    }
+    // A new window, opened as the main window's entries open it.
+    void reopen(int mode, bool interval, bool chord)
+    {
+        window = std::make_unique<FrmInto>(mm, help);
+        settings.EarTrainingMode = mode;
+        settings.RequestIntervalDrill = interval;
+        settings.RequestChordDrill = chord;
+        window->show();
+        messages.texts.clear();
+        sound.clear();
+    }
+    // The last message for a key is a note-on: it sounds.
+    bool sounds(int key) const
+    {
+        const std::vector<Sent> notes = sent();
+        for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+            if (it->key == key)
+                return it->velocity > 0;
+        return false;
+    }
 };
 
 TEST_F(MidiWindow, AKeyPlayedActsAsAClickOnItAndSoundsUntilItsNoteOff)
@@ -717,6 +750,174 @@ TEST_F(MidiWindow, AMessageBoxInFrontTakesTheKeys)
     box.close();
     play(56);
     EXPECT_EQ(text("lblStep"), "Scegli la nota superiore dell'intervallo");
+}
+
+TEST_F(MidiWindow, AKeyActsWhereAClickOnItWould)
+{
+    const struct {
+        const char* story;
+        int mode;
+        bool interval, chord;
+        std::function<void()> before;
+        int key;
+    } cases[] = {
+        {"note drill, first limit", 3, false, false, [] {}, 20},
+        {"note drill running, a key outside the range", 3, false, false, [&] {
+             clickKey(10);
+             clickKey(14);
+             clickKey(12);
+             click("IntoStart");
+         }, 30},
+        {"interval panel, drill stopped", 5, true, false, [] {}, 20},
+        {"interval drill running", 5, true, false, [&] { click("CmdIntStart"); }, 20},
+        {"chord drill, first limit", 7, false, true, [] {}, 20},
+        {"chord drill, a first limit too high", 7, false, true, [] {}, 55},
+        {"chord drill, second limit", 7, false, true, [&] { clickKey(12); }, 10},
+        {"chord drill ready", 7, false, true, [&] {
+             clickKey(12);
+             clickKey(14);
+         }, 20},
+        {"chord drill from the menu", 3, false, false, [&] { window->findChild<QAction*>("mnuRicTa")->trigger(); }, 55},
+        {"chord drill stopped", 7, false, true, [&] {
+             clickKey(12);
+             clickKey(14);
+             click("ComdRacStart");
+             click("ComdRacStart");
+         }, 20},
+        {"chord drill, new range", 7, false, true, [&] {
+             clickKey(12);
+             clickKey(14);
+             click("ComdRacStart");
+             click("ComdRacStart");
+             click("cmdRes");
+         }, 55},
+        {"interval panel from the menu", 3, false, false, [&] { window->findChild<QAction*>("mnuRint")->trigger(); }, 20},
+        {"interval drill stopped", 5, true, false, [&] {
+             click("CmdIntStart");
+             click("CmdIntStart");
+         }, 20},
+    };
+    struct Seen {
+        QString prompt, right, wrong;
+        QStringList messages;
+        std::set<int> markers;
+        bool operator==(const Seen&) const = default;
+    };
+    auto seen = [&] {
+        Seen s{text("lblStep"), text("txtResatte"), text("txtRerrate"), messages.texts, {}};
+        for (int k = 0; k < 60; ++k)
+            if (window->keyboard()->hasMarker(k))
+                s.markers.insert(k);
+        return s;
+    };
+    for (const auto& c : cases) {
+        reopen(c.mode, c.interval, c.chord);
+        c.before();
+        messages.texts.clear();
+        clickKey(c.key);
+        const Seen clicked = seen();
+        reopen(c.mode, c.interval, c.chord);
+        c.before();
+        messages.texts.clear();
+        playKey(c.key);
+        const Seen played = seen();
+        EXPECT_TRUE(played == clicked) << c.story << ": played " << played.prompt.toStdString() << " / "
+                                       << played.messages.join("|").toStdString() << ", clicked "
+                                       << clicked.prompt.toStdString() << " / "
+                                       << clicked.messages.join("|").toStdString();
+    }
+}
+
+TEST_F(MidiWindow, AKeyLetGoEndsOnlyTheNoteItsPressStarted)
+{
+    // Each time the key is let go while a note of the drill's own sounds on its pitch: the
+    // reference it has just chosen, the next question on the pitch it answered right, the
+    // interval or the chord sounding.
+    const struct {
+        const char* story;
+        int mode;
+        bool interval, chord;
+        std::function<int()> hold;   // presses a key and returns it
+    } cases[] = {
+        {"the reference it chose", 3, false, false, [&] {
+             playKey(10);
+             playKey(14);
+             play(48);
+             EXPECT_EQ(sent().back(), on(clock.now(), 48, 100));
+             return 48;
+         }},
+        {"the next question on its pitch", 3, false, false, [&] {
+             playKey(10);
+             playKey(12);
+             playKey(11);
+             click("IntoStart");
+             // Right answers until one asks its own pitch again.
+             for (int i = 0; i < 100; ++i) {
+                 const int asked = settings.CurrentNote + 36;
+                 play(asked);
+                 if (settings.CurrentNote + 36 == asked)
+                     return asked;
+                 lift(asked);
+             }
+             ADD_FAILURE() << "never the same pitch twice";
+             return 0;
+         }},
+        {"the interval sounding", 5, true, false, [&] {
+             click("CmdIntStart");
+             play(60);
+             return 60;
+         }},
+        {"the chord sounding", 7, false, true, [&] {
+             clickKey(12);
+             clickKey(12);
+             click("ComdRacStart");
+             play(48);
+             return 48;
+         }},
+    };
+    for (const auto& c : cases) {
+        reopen(c.mode, c.interval, c.chord);
+        const int key = c.hold();
+        ASSERT_TRUE(sounds(key)) << c.story;
+        lift(key);
+        EXPECT_TRUE(sounds(key)) << c.story << ": the drill's note goes on";
+    }
+
+    // During a melodic question the key sounds at once; let go, it leaves the reference on.
+    reopen(3, false, false);
+    playKey(10);
+    playKey(14);
+    playKey(12);
+    click("lblMod");
+    sound.clear();
+    const double t0 = clock.now();
+    clock.at(t0 + 0.3, [&] { play(48); });
+    clock.at(t0 + 0.6, [&] { lift(48); });
+    click("IntoStart");
+    const double reference = t0 + FunzioniMM::HandOverLead;
+    std::vector<Sent> offs;
+    for (const Sent& e : sent())
+        if (e.key == 48 && e.velocity == 0)
+            offs.push_back(e);
+    ASSERT_FALSE(offs.empty());
+    EXPECT_EQ(offs.front(), off(reference + 1.2, 48)) << "the reference ends when the drill ends it";
+
+    // A key no note of the drill shares ends its own note.
+    sound.clear();
+    play(90);
+    lift(90);
+    EXPECT_EQ(sent(), (std::vector<Sent>{on(clock.now(), 90, 100), off(clock.now(), 90)}));
+}
+
+TEST_F(MidiWindow, AKeyWhoseNoteFailsLightsNothingAndStillClicks)
+{
+    sound.failSendCode = 5;
+    play(56);
+    EXPECT_FALSE(window->keyboard()->isKeyLit(20));
+    EXPECT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(text("lblStep"), "Scegli la nota superiore dell'intervallo");
+    lift(56);
+    EXPECT_EQ(messages.texts.size(), 1) << "no note-off for a note that never sounded";
 }
 
 TEST_F(MidiWindow, ClosingEndsAHeldNoteAndAClosedWindowTakesNone)
