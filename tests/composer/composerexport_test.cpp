@@ -66,8 +66,9 @@ TEST_P(ComposerExport, AsksBeforeReplacingAFileTheChooserDidNotSee)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     const QByteArray now = old.readAll();
     EXPECT_EQ(now != "vecchio", c.replaced);
-    if (c.replaced && QByteArray(c.action) == "mnuEsportaMidi")
+    if (c.replaced && QByteArray(c.action) == "mnuEsportaMidi") {
         EXPECT_TRUE(now.startsWith("MThd"));
+    }
 }
 
 // The chooser itself asks about the name it gives; only Yes replaces the file.

@@ -265,8 +265,9 @@ TEST(StepEditingTest, ModifyChangesOnlyWhatDiffers)
         EXPECT_EQ(m.NoteRitString(), QString::fromLatin1(r.rits)) << r.what;
         EXPECT_EQ(m.NoteAtValString(), QString::fromLatin1(r.atVals)) << r.what;
         EXPECT_EQ(result.actualNote, QString::fromLatin1(r.actualNote)) << r.what;
-        if (r.triplet)
+        if (r.triplet) {
             EXPECT_EQ(e.SelectedAttribute, EntryState::NoAttribute) << r.what;
+        }
         EXPECT_TRUE(m.StepMode) << r.what;
     }
 }

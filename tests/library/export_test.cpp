@@ -223,8 +223,9 @@ TEST_P(MidiShortNote, IsWrittenAndTheMelodyGoesOn)
         EXPECT_EQ(r.notes[i].key, 60 + 2 * int(i)) << i;
         EXPECT_EQ(r.notes[i].velocity, PlaybackRules::step(events, int(i), carried).sound.velocity) << i;
         EXPECT_GT(r.notes[i].offTick, r.notes[i].onTick) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(r.notes[i - 1].offTick, r.notes[i].onTick) << i;
+        }
     }
     // The first note as the player sounds it; the last one as long as the player sounds it.
     EXPECT_NEAR(r.notes[0].offTick * msPerTick, double(played.notes[0].offMs), msPerTick / 2 + 1e-9);
