@@ -3,6 +3,7 @@
 # each figure, its goal, pass or fail. Benchmarks print their figures as
 #   BENCH <name> <value> <unit> <goal> <PASS|FAIL|->
 # (bench/benchreport.h); their full output goes to build-release/bench/<name>.log.
+# Exits non-zero when a figure misses its goal or a benchmark fails.
 #   scripts/bench.sh [BENCHMARK ...]    default: every benchmark built
 # With no display or sound server, it starts a private X server and a PulseAudio server
 # with a null sink (when xvfb and pulseaudio are installed), stopped again at the end.
@@ -77,5 +78,4 @@ for b in "${benches[@]}"; do
   done < <(grep '^BENCH ' "$(log "$b")")
 done
 echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
-[ $failed = 0 ] && echo "every figure within its goal" || echo "$failed figure(s) miss their goal"
-exit 0
+if [ $failed = 0 ]; then echo "every figure within its goal"; else echo "$failed figure(s) miss their goal"; exit 1; fi
