@@ -38,7 +38,6 @@ public:
     MainWindow& window() { return *m_window; }
     SystemSound& sound() { return m_sound; }
     Settings& settings() { return m_settings; }
-    MidiInput& midiInput() { return m_input; }
 
 private:
     // Names, icon, style, number locale and the toolkit's Italian texts, before any window.

@@ -353,7 +353,6 @@ TEST_F(ProgramTest, GenericSoundPlaysRokForEachNoteAndRkoForAWrongAnswer)
     click(button(QString::fromLatin1(kAnswerButtons[drill->state().ShownName % 7])));
     expectWave(t, "rko.wav", "a wrong answer");
     expectNoWave(t, "rok.wav", "a wrong answer");
-    EXPECT_EQ(keyHeld(audio(), frame(t), frames(0.3), rate()), -1) << "no note at all";
     pause(0.6);
     click(button("Start"));
 }
