@@ -1,3 +1,4 @@
+#include "installed.h"
 #include "musicglyphs.h"
 #include "notevaluespicture.h"
 
@@ -36,8 +37,7 @@ std::vector<double> hookCentres(const QPainterPath& rest)
 
 TEST(NoteValueRests, StandWhereEngraversPutThem)
 {
-    if (musicSymbol(0x1D13F).isEmpty())
-        GTEST_SKIP() << "no music font";
+    REQUIRE_INSTALLED(!musicSymbol(0x1D13F).isEmpty(), "the music font (fonts-noto-core)");
     EXPECT_NEAR(NoteValuesPicture::placedRest(0).boundingRect().top(), -3.0, 0.01) << "whole rest hangs from the fourth line";
     EXPECT_NEAR(NoteValuesPicture::placedRest(1).boundingRect().bottom(), -2.0, 0.01) << "half rest sits on the middle line";
     EXPECT_NEAR(NoteValuesPicture::placedRest(2).boundingRect().center().y(), -2.0, 0.05) << "quarter rest centred";

@@ -1,7 +1,9 @@
 #include "audioclocksync.h"
 #include "idledetector.h"
+#include "installed.h"
 #include "synthengine.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,8 +138,7 @@ float peak(const std::vector<float>& x, size_t begin, size_t end)
 TEST(SynthIdle, StopsRenderingAfterTheTailAndANewNoteSoundsOnTime)
 {
     Rig rig;
-    if (!rig.engine.hasSoundFont())
-        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT(rig.engine);
     rig.seconds(0.1);
     EXPECT_FALSE(rig.engine.isIdle());
     rig.engine.send(packShortMessage(0x99, 76, 120));   // wood block
@@ -190,8 +191,7 @@ class SynthStamping : public ::testing::TestWithParam<bool> {};
 TEST_P(SynthStamping, AStrokeHandedOverSecondsAheadSoundsAtItsMoment)
 {
     Rig rig(GetParam());
-    if (!rig.engine.hasSoundFont())
-        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT(rig.engine);
     rig.seconds(2.0);
     ASSERT_TRUE(rig.engine.isIdle());
     const double due = rig.now + 3.0;
@@ -212,8 +212,7 @@ TEST_P(SynthStamping, AStrokeHandedOverSecondsAheadSoundsAtItsMoment)
 TEST_P(SynthStamping, AStrokeHandedOverBeforeTheFirstPeriodSoundsAtItsMoment)
 {
     Rig rig(GetParam());
-    if (!rig.engine.hasSoundFont())
-        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT(rig.engine);
     const double due = rig.now + 0.3;
     rig.engine.sendAt(packShortMessage(0x99, 76, 120), due);
     rig.engine.sendAt(packShortMessage(0x99, 76, 0), due + 0.05);
@@ -232,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(WhenSentAndWhenRendered, SynthStamping, ::testing::Bool
 TEST(SynthStampAtRender, TheStrokeFollowsTheEstimateOfThatMoment)
 {
     Rig rig(true);
-    if (!rig.engine.hasSoundFont())
-        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT(rig.engine);
     rig.seconds(0.5);
     const double due = rig.now + 0.4;
     rig.engine.sendAt(packShortMessage(0x99, 76, 120), due);
@@ -250,8 +248,7 @@ TEST(SynthStampAtRender, TheStrokeFollowsTheEstimateOfThatMoment)
 TEST(SynthIdle, HeldNoteAndIntroKeepItAwake)
 {
     Rig rig;
-    if (!rig.engine.hasSoundFont())
-        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT(rig.engine);
     rig.engine.send(packShortMessage(0xC0, 19, 0));   // church organ: sustains for ever
     rig.engine.send(packShortMessage(0x90, 60, 40));
     rig.seconds(3.0);
@@ -274,8 +271,7 @@ TEST(SynthIdle, HeldNoteAndIntroKeepItAwake)
 TEST(SynthIdle, AChangeThatStartsNoSoundLeavesItAsleepAndHoldsForTheNextNote)
 {
     Rig rig;
-    if (!rig.engine.hasSoundFont())
-        GTEST_SKIP() << "no General MIDI SoundFont installed";
+    REQUIRE_SOUNDFONT(rig.engine);
     rig.seconds(1.5);
     ASSERT_TRUE(rig.engine.isIdle());
     rig.engine.send(packShortMessage(0xC0, 19, 0));   // church organ: sustains for ever
@@ -308,6 +304,47 @@ TEST(SynthIdle, WaveWakesTheEngine)
     rig.seconds(0.3);
     EXPECT_GT(peak(rig.out, rig.out.size() - rig.at(0.3), rig.out.size()), 0.02f);
     EXPECT_FALSE(rig.engine.isIdle());
+}
+
+// Without a SoundFont a sound test skips, except in CI, which installs one: there it fails.
+void requireASoundFontWhereThereIsNone()
+{
+    SynthEngine::Options o;
+    o.mode = SynthEngine::Mode::Offline;
+    o.soundFonts = {QStringLiteral("/nonexistent/pentaro.sf2")};
+    SynthEngine engine(o);
+    REQUIRE_SOUNDFONT(engine);
+}
+
+TEST(SoundFontMissing, SkipsTheTestOutsideCiAndFailsItInCi)
+{
+    const bool wasSet = qEnvironmentVariableIsSet("CI");
+    const QByteArray was = qgetenv("CI");
+    const struct {
+        const char* ci;   // nullptr: not set
+        ::testing::TestPartResult::Type result;
+    } cases[] = {{nullptr, ::testing::TestPartResult::kSkip},       {"", ::testing::TestPartResult::kSkip},
+                 {"false", ::testing::TestPartResult::kSkip},       {"0", ::testing::TestPartResult::kSkip},
+                 {"true", ::testing::TestPartResult::kFatalFailure}, {"1", ::testing::TestPartResult::kFatalFailure}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ci ? c.ci : "not set");
+        if (c.ci)
+            qputenv("CI", c.ci);
+        else
+            qunsetenv("CI");
+        ::testing::TestPartResultArray results;
+        {
+            ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            requireASoundFontWhereThereIsNone();
+        }
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.GetTestPartResult(0).type(), c.result);
+    }
+    if (wasSet)
+        qputenv("CI", was);
+    else
+        qunsetenv("CI");
 }
 
 }

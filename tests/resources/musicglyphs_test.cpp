@@ -1,3 +1,4 @@
+#include "installed.h"
 #include "musicglyphs.h"
 
 #include <QFile>
@@ -54,8 +55,7 @@ TEST(MusicGlyphs, MissingFontFallsBackToDrawnOutlines)
 
 TEST(MusicGlyphs, InstalledFontPlacesClefsOnTheirLines)
 {
-    if (!QFile::exists(defaultMusicFontFile()))
-        GTEST_SKIP() << "fonts-noto-core is not installed";
+    REQUIRE_INSTALLED(QFile::exists(defaultMusicFontFile()), "the music font (fonts-noto-core)");
     const MusicGlyphs glyphs = loadMusicGlyphs(defaultMusicFontFile());
     EXPECT_TRUE(glyphs.fromFont);
     expectClefsOnTheirLines(glyphs);

@@ -1,3 +1,4 @@
+#include "installed.h"
 #include "programicon.h"
 
 #include <QImage>
@@ -9,8 +10,7 @@ namespace {
 
 TEST(ProgramIcon, DrawsPentarosOwnPicture)
 {
-    if (!QImageReader::supportedImageFormats().contains("svg"))
-        GTEST_SKIP() << "Qt's SVG plugins (libqt6svg6) are not installed";
+    REQUIRE_INSTALLED(QImageReader::supportedImageFormats().contains("svg"), "Qt's SVG plugins (libqt6svg6)");
     const QIcon icon = programIcon();
     ASSERT_FALSE(icon.isNull());
     const QImage small = icon.pixmap(32, 32).toImage();

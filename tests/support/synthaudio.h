@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installed.h"
 #include "synthengine.h"
 
 #include <QtGlobal>
@@ -40,6 +41,3 @@ double cents(double measured, double expected);
 // Where a sharp stroke expected near `frame` starts: its first sample above 5 % of its peak.
 std::optional<size_t> onsetNear(const std::vector<float>& out, double frame);
 
-#define REQUIRE_SOUNDFONT(engine)                                                                                      \
-    if (!(engine).hasSoundFont())                                                                                      \
-    GTEST_SKIP() << "no General MIDI SoundFont installed"
