@@ -4,199 +4,54 @@
 #include "instruments.h"
 #include "pitch.h"
 
+#include <QXmlStreamWriter>
+
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-#include <map>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace {
 
 using MusicXmlExport::BarDivisions;
-
-// Writes indented XML straight into bytes: a score of 32767 events has some hundred
-// thousand elements and twenty megabytes, and the names are plain ASCII known here, so
-// the text is copied straight into a buffer that grows by doubling.
-class XmlWriter {
-public:
-    explicit XmlWriter(qsizetype expected)
-    {
-        m_out.resize(std::max<qsizetype>(expected, 4096));
-        m_at = m_out.data();
-        m_end = m_at + m_out.size();
-    }
-    QByteArray take()
-    {
-        m_out.truncate(m_at - m_out.data());
-        return std::move(m_out);
-    }
-
-    void writeStartElement(std::string_view name)
-    {
-        openTag(name);
-        m_names.push_back(name);
-    }
-    void writeEmptyElement(std::string_view name)
-    {
-        openTag(name);
-        m_emptyPending = true;
-    }
-    void writeAttribute(std::string_view name, const QString& value) { writeAttribute(name, view(escaped(value))); }
-    // Plain ASCII with nothing to escape.
-    void writeAttribute(std::string_view name, std::string_view value)
-    {
-        reserve(name.size() + value.size() + 4);
-        put(' ');
-        put(name);
-        put("=\"");
-        put(value);
-        put('"');
-    }
-    void writeAttribute(std::string_view name, const char* value) { writeAttribute(name, std::string_view(value)); }
-    void writeAttribute(std::string_view name, int value) { writeAttribute(name, Number(value).view()); }
-    void writeTextElement(std::string_view name, const QString& text) { writeTextElement(name, view(escaped(text))); }
-    void writeTextElement(std::string_view name, std::string_view text)
-    {
-        closePending();
-        reserve(1 + MaxIndent + text.size() + 2 * name.size() + 5);
-        indent();
-        put('<');
-        put(name);
-        put('>');
-        put(text);
-        put("</");
-        put(name);
-        put('>');
-    }
-    void writeTextElement(std::string_view name, const char* text) { writeTextElement(name, std::string_view(text)); }
-    void writeTextElement(std::string_view name, int value) { writeTextElement(name, Number(value).view()); }
-    void writeEndElement()
-    {
-        const bool hadChildren = !closePending(true);
-        const std::string_view name = m_names.back();
-        m_names.pop_back();
-        reserve(1 + MaxIndent + name.size() + 3);
-        if (hadChildren)
-            indent();
-        put("</");
-        put(name);
-        put('>');
-    }
-    void writeRaw(std::string_view text)
-    {
-        reserve(text.size());
-        put(text);
-    }
-
-private:
-    static constexpr qsizetype MaxIndent = 64;
-
-    // A whole number as text, on the stack.
-    class Number {
-    public:
-        explicit Number(int value) : m_end(std::to_chars(m_digits, m_digits + sizeof m_digits, value).ptr) {}
-        std::string_view view() const { return {m_digits, size_t(m_end - m_digits)}; }
-
-    private:
-        char m_digits[12];
-        char* m_end;
-    };
-
-    static std::string_view view(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
-
-    // Room for `bytes` more; the puts that follow write into it unchecked.
-    void reserve(size_t bytes)
-    {
-        if (size_t(m_end - m_at) < bytes)
-            grow(bytes);
-    }
-    void grow(size_t bytes)
-    {
-        const qsizetype used = m_at - m_out.data();
-        m_out.resize(std::max(2 * m_out.size(), used + qsizetype(bytes)));
-        m_at = m_out.data() + used;
-        m_end = m_out.data() + m_out.size();
-    }
-    void put(char c) { *m_at++ = c; }
-    void put(std::string_view text)
-    {
-        std::memcpy(m_at, text.data(), text.size());
-        m_at += text.size();
-    }
-
-    void openTag(std::string_view name)
-    {
-        closePending();
-        reserve(1 + MaxIndent + 1 + name.size());
-        indent();
-        put('<');
-        put(name);
-        m_tagOpen = true;
-    }
-    // Ends a tag still open; true when it was a start tag just opened (no children yet).
-    bool closePending(bool ending = false)
-    {
-        if (!m_tagOpen)
-            return false;
-        m_tagOpen = false;
-        reserve(2);
-        if (m_emptyPending) {
-            m_emptyPending = false;
-            put("/>");
-            return false;
-        }
-        put('>');
-        return ending;
-    }
-    void indent()
-    {
-        put('\n');
-        const size_t width = std::min<size_t>(MaxIndent, 2 * m_names.size());
-        std::memset(m_at, ' ', width);
-        m_at += width;
-    }
-    static QByteArray escaped(const QString& text)
-    {
-        QByteArray bytes = text.toUtf8();
-        if (bytes.contains('&') || bytes.contains('<') || bytes.contains('>') || bytes.contains('"')) {
-            bytes.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace("\"", "&quot;");
-        }
-        return bytes;
-    }
-
-    QByteArray m_out;
-    char* m_at;
-    char* m_end;
-    std::vector<std::string_view> m_names;
-    bool m_tagOpen = false;
-    bool m_emptyPending = false;
-};
 using MusicXmlExport::Divisions;
 
-// A little more than a note takes on average with its share of the bars, so the buffer
-// is seldom grown.
+// A little more than a note takes on average with its share of the bars.
 constexpr qsizetype BytesPerPiece = 400;
+
+// The written types, a whole note down to a 256th: each half the one before.
+enum class NoteType { Whole, Half, Quarter, Eighth, N16th, N32nd, N64th, N128th, N256th };
+
+const QString& typeName(NoteType type)
+{
+    static const std::array<QString, 9> names{
+        QStringLiteral("whole"), QStringLiteral("half"),  QStringLiteral("quarter"),
+        QStringLiteral("eighth"), QStringLiteral("16th"), QStringLiteral("32nd"),
+        QStringLiteral("64th"),  QStringLiteral("128th"), QStringLiteral("256th"),
+    };
+    return names[size_t(type)];
+}
 
 struct Value {
     int divisions;
-    const char* type;
+    NoteType type;
     int dots;
     bool triplet;
 };
 
 // Every written value, longest first.
-constexpr std::array<Value, 24> Values{{
-    {576, "whole", 1, false}, {384, "whole", 0, false}, {288, "half", 1, false}, {256, "whole", 0, true},
-    {192, "half", 0, false},  {144, "quarter", 1, false}, {128, "half", 0, true}, {96, "quarter", 0, false},
-    {72, "eighth", 1, false}, {64, "quarter", 0, true},  {48, "eighth", 0, false}, {36, "16th", 1, false},
-    {32, "eighth", 0, true},  {24, "16th", 0, false},    {18, "32nd", 1, false},  {16, "16th", 0, true},
-    {12, "32nd", 0, false},   {9, "64th", 1, false},     {8, "32nd", 0, true},    {6, "64th", 0, false},
-    {4, "64th", 0, true},     {3, "128th", 0, false},    {2, "128th", 0, true},   {1, "256th", 0, true},
-}};
+constexpr std::array<Value, 24> Values = [] {
+    using enum NoteType;
+    return std::array<Value, 24>{{
+        {576, Whole, 1, false},  {384, Whole, 0, false},  {288, Half, 1, false},    {256, Whole, 0, true},
+        {192, Half, 0, false},   {144, Quarter, 1, false}, {128, Half, 0, true},    {96, Quarter, 0, false},
+        {72, Eighth, 1, false},  {64, Quarter, 0, true},  {48, Eighth, 0, false},   {36, N16th, 1, false},
+        {32, Eighth, 0, true},   {24, N16th, 0, false},   {18, N32nd, 1, false},    {16, N16th, 0, true},
+        {12, N32nd, 0, false},   {9, N64th, 1, false},    {8, N32nd, 0, true},      {6, N64th, 0, false},
+        {4, N64th, 0, true},     {3, N128th, 0, false},   {2, N128th, 0, true},     {1, N256th, 0, true},
+    }};
+}();
 
 // The written values of one length. Each value the search may take is at least half the
 // next longer one, so none comes twice and there is always room.
@@ -245,19 +100,19 @@ Spelling spellingOf(int key)
 }
 
 // The step letters, once.
-std::string_view stepName(int number)
+const QString& stepName(int number)
 {
-    static const std::array<QByteArray, 7> names = [] {
-        std::array<QByteArray, 7> n;
+    static const std::array<QString, 7> names = [] {
+        std::array<QString, 7> n;
         for (int i = 0; i < 7; ++i)
-            n[size_t(i)] = naturalName(i + 1, NamingStyle::Letters).toUtf8();
+            n[size_t(i)] = naturalName(i + 1, NamingStyle::Letters);
         return n;
     }();
-    const QByteArray& name = names[size_t(number - 1)];
-    return {name.constData(), size_t(name.size())};
+    return names[size_t(number - 1)];
 }
 
 enum class Articulation { None, Staccato, Tenuto, Accent };
+enum class Accidental { None, Sharp, Natural };
 
 struct Piece {
     bool rest;
@@ -266,7 +121,7 @@ struct Piece {
     bool tieStop = false, tieStart = false;
     Articulation articulation = Articulation::None;
     bool tupletStart = false, tupletStop = false;
-    const char* accidental = nullptr;
+    Accidental accidental = Accidental::None;
     int measure;
 };
 
@@ -396,66 +251,71 @@ void markAccidentals(std::vector<Piece>& pieces)
         const Spelling s = spellingOf(p.key);
         int& alter = state[size_t(s.octave * 7 + s.number - 1)];
         if (alter != s.alter)
-            p.accidental = s.alter ? "sharp" : "natural";
+            p.accidental = s.alter ? Accidental::Sharp : Accidental::Natural;
         alter = s.alter;
     }
 }
 
-void writeNote(XmlWriter& x, const Piece& p)
+QString number(int value) { return QString::number(value); }
+
+void writeNote(QXmlStreamWriter& x, const Piece& p)
 {
-    x.writeStartElement("note");
+    x.writeStartElement(QStringLiteral("note"));
     if (p.rest) {
-        x.writeEmptyElement("rest");
+        x.writeEmptyElement(QStringLiteral("rest"));
     } else {
         const Spelling s = spellingOf(p.key);
-        x.writeStartElement("pitch");
-        x.writeTextElement("step", stepName(s.number));
+        x.writeStartElement(QStringLiteral("pitch"));
+        x.writeTextElement(QStringLiteral("step"), stepName(s.number));
         if (s.alter)
-            x.writeTextElement("alter", s.alter);
-        x.writeTextElement("octave", s.octave);
+            x.writeTextElement(QStringLiteral("alter"), number(s.alter));
+        x.writeTextElement(QStringLiteral("octave"), number(s.octave));
         x.writeEndElement();
     }
-    x.writeTextElement("duration", p.value.divisions);
-    const auto tie = [&x](std::string_view name, bool stop, bool start) {
-        for (const auto& [on, type] : {std::pair{stop, "stop"}, std::pair{start, "start"}}) {
-            if (on) {
-                x.writeEmptyElement(name);
-                x.writeAttribute("type", type);
-            }
+    x.writeTextElement(QStringLiteral("duration"), number(p.value.divisions));
+    const auto tie = [&x](const QString& name, bool stop, bool start) {
+        if (stop) {
+            x.writeEmptyElement(name);
+            x.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
+        }
+        if (start) {
+            x.writeEmptyElement(name);
+            x.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
         }
     };
-    tie("tie", p.tieStop, p.tieStart);
-    x.writeTextElement("voice", "1");
-    x.writeTextElement("type", p.value.type);
+    tie(QStringLiteral("tie"), p.tieStop, p.tieStart);
+    x.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
+    x.writeTextElement(QStringLiteral("type"), typeName(p.value.type));
     for (int d = 0; d < p.value.dots; ++d)
-        x.writeEmptyElement("dot");
-    if (p.accidental)
-        x.writeTextElement("accidental", p.accidental);
+        x.writeEmptyElement(QStringLiteral("dot"));
+    if (p.accidental != Accidental::None)
+        x.writeTextElement(QStringLiteral("accidental"),
+                           p.accidental == Accidental::Sharp ? QStringLiteral("sharp") : QStringLiteral("natural"));
     if (p.value.triplet) {
-        x.writeStartElement("time-modification");
-        x.writeTextElement("actual-notes", "3");
-        x.writeTextElement("normal-notes", "2");
+        x.writeStartElement(QStringLiteral("time-modification"));
+        x.writeTextElement(QStringLiteral("actual-notes"), QStringLiteral("3"));
+        x.writeTextElement(QStringLiteral("normal-notes"), QStringLiteral("2"));
         x.writeEndElement();
     }
     const bool notations = p.tieStop || p.tieStart || p.tupletStart || p.tupletStop
                            || p.articulation != Articulation::None;
     if (notations) {
-        x.writeStartElement("notations");
-        tie("tied", p.tieStop, p.tieStart);
+        x.writeStartElement(QStringLiteral("notations"));
+        tie(QStringLiteral("tied"), p.tieStop, p.tieStart);
         if (p.tupletStart) {
-            x.writeEmptyElement("tuplet");
-            x.writeAttribute("type", "start");
-            x.writeAttribute("bracket", "yes");
+            x.writeEmptyElement(QStringLiteral("tuplet"));
+            x.writeAttribute(QStringLiteral("type"), QStringLiteral("start"));
+            x.writeAttribute(QStringLiteral("bracket"), QStringLiteral("yes"));
         }
         if (p.tupletStop) {
-            x.writeEmptyElement("tuplet");
-            x.writeAttribute("type", "stop");
+            x.writeEmptyElement(QStringLiteral("tuplet"));
+            x.writeAttribute(QStringLiteral("type"), QStringLiteral("stop"));
         }
         if (p.articulation != Articulation::None) {
-            x.writeStartElement("articulations");
-            x.writeEmptyElement(p.articulation == Articulation::Staccato ? "staccato"
-                                : p.articulation == Articulation::Tenuto ? "tenuto"
-                                                                         : "accent");
+            x.writeStartElement(QStringLiteral("articulations"));
+            x.writeEmptyElement(p.articulation == Articulation::Staccato ? QStringLiteral("staccato")
+                                : p.articulation == Articulation::Tenuto ? QStringLiteral("tenuto")
+                                                                         : QStringLiteral("accent"));
             x.writeEndElement();
         }
         x.writeEndElement();
@@ -463,33 +323,33 @@ void writeNote(XmlWriter& x, const Piece& p)
     x.writeEndElement();
 }
 
-void writeFirstAttributes(XmlWriter& x, bool bass, int tempo)
+void writeFirstAttributes(QXmlStreamWriter& x, bool bass, int tempo)
 {
-    x.writeStartElement("attributes");
-    x.writeTextElement("divisions", Divisions);
-    x.writeStartElement("key");
-    x.writeTextElement("fifths", "0");
+    x.writeStartElement(QStringLiteral("attributes"));
+    x.writeTextElement(QStringLiteral("divisions"), number(Divisions));
+    x.writeStartElement(QStringLiteral("key"));
+    x.writeTextElement(QStringLiteral("fifths"), QStringLiteral("0"));
     x.writeEndElement();
-    x.writeStartElement("time");
-    x.writeTextElement("beats", "4");
-    x.writeTextElement("beat-type", "4");
+    x.writeStartElement(QStringLiteral("time"));
+    x.writeTextElement(QStringLiteral("beats"), QStringLiteral("4"));
+    x.writeTextElement(QStringLiteral("beat-type"), QStringLiteral("4"));
     x.writeEndElement();
-    x.writeStartElement("clef");
-    x.writeTextElement("sign", bass ? "F" : "G");
-    x.writeTextElement("line", bass ? "4" : "2");
+    x.writeStartElement(QStringLiteral("clef"));
+    x.writeTextElement(QStringLiteral("sign"), bass ? QStringLiteral("F") : QStringLiteral("G"));
+    x.writeTextElement(QStringLiteral("line"), bass ? QStringLiteral("4") : QStringLiteral("2"));
     x.writeEndElement();
     x.writeEndElement();
 
-    x.writeStartElement("direction");
-    x.writeAttribute("placement", "above");
-    x.writeStartElement("direction-type");
-    x.writeStartElement("metronome");
-    x.writeTextElement("beat-unit", "quarter");
-    x.writeTextElement("per-minute", tempo);
+    x.writeStartElement(QStringLiteral("direction"));
+    x.writeAttribute(QStringLiteral("placement"), QStringLiteral("above"));
+    x.writeStartElement(QStringLiteral("direction-type"));
+    x.writeStartElement(QStringLiteral("metronome"));
+    x.writeTextElement(QStringLiteral("beat-unit"), QStringLiteral("quarter"));
+    x.writeTextElement(QStringLiteral("per-minute"), number(tempo));
     x.writeEndElement();
     x.writeEndElement();
-    x.writeEmptyElement("sound");
-    x.writeAttribute("tempo", tempo);
+    x.writeEmptyElement(QStringLiteral("sound"));
+    x.writeAttribute(QStringLiteral("tempo"), number(tempo));
     x.writeEndElement();
 }
 
@@ -520,71 +380,77 @@ QByteArray encode(const MelodyFile& file, const QString& title)
             sum += p.key, ++notes;
     const bool bass = notes > 0 && sum < 60 * notes;
 
-    XmlWriter x(qsizetype(pieces.size()) * BytesPerPiece);
-    x.writeRaw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-               "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
-               "\"http://www.musicxml.org/dtds/partwise.dtd\">");
-    x.writeStartElement("score-partwise");
-    x.writeAttribute("version", "4.0");
+    // A score of 32767 events is some twenty megabytes: room for it at once, not grown
+    // write by write.
+    QByteArray out;
+    out.reserve(qsizetype(pieces.size()) * BytesPerPiece);
+    QXmlStreamWriter x(&out);
+    x.setAutoFormatting(true);
+    x.setAutoFormattingIndent(2);
+    x.writeStartDocument(QStringLiteral("1.0"), false);
+    x.writeDTD(QStringLiteral("<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "
+                              "\"http://www.musicxml.org/dtds/partwise.dtd\">"));
+    x.writeStartElement(QStringLiteral("score-partwise"));
+    x.writeAttribute(QStringLiteral("version"), QStringLiteral("4.0"));
     if (!title.isEmpty()) {
-        x.writeStartElement("work");
-        x.writeTextElement("work-title", title);
+        x.writeStartElement(QStringLiteral("work"));
+        x.writeTextElement(QStringLiteral("work-title"), title);
         x.writeEndElement();
     }
-    x.writeStartElement("identification");
-    x.writeStartElement("encoding");
-    x.writeTextElement("software", "Pentaro");
+    x.writeStartElement(QStringLiteral("identification"));
+    x.writeStartElement(QStringLiteral("encoding"));
+    x.writeTextElement(QStringLiteral("software"), QStringLiteral("Pentaro"));
     x.writeEndElement();
     x.writeEndElement();
 
     const qint32 program = std::clamp(melody.instrument(), 0, 127);
     const QString instrument = InstrumentName(program);
-    x.writeStartElement("part-list");
-    x.writeStartElement("score-part");
-    x.writeAttribute("id", "P1");
-    x.writeTextElement("part-name", instrument);
-    x.writeStartElement("score-instrument");
-    x.writeAttribute("id", "P1-I1");
-    x.writeTextElement("instrument-name", instrument);
+    x.writeStartElement(QStringLiteral("part-list"));
+    x.writeStartElement(QStringLiteral("score-part"));
+    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1"));
+    x.writeTextElement(QStringLiteral("part-name"), instrument);
+    x.writeStartElement(QStringLiteral("score-instrument"));
+    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1-I1"));
+    x.writeTextElement(QStringLiteral("instrument-name"), instrument);
     x.writeEndElement();
-    x.writeStartElement("midi-instrument");
-    x.writeAttribute("id", "P1-I1");
-    x.writeTextElement("midi-channel", "1");
-    x.writeTextElement("midi-program", program + 1);
+    x.writeStartElement(QStringLiteral("midi-instrument"));
+    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1-I1"));
+    x.writeTextElement(QStringLiteral("midi-channel"), QStringLiteral("1"));
+    x.writeTextElement(QStringLiteral("midi-program"), number(program + 1));
     x.writeEndElement();
     x.writeEndElement();
     x.writeEndElement();
 
-    x.writeStartElement("part");
-    x.writeAttribute("id", "P1");
+    x.writeStartElement(QStringLiteral("part"));
+    x.writeAttribute(QStringLiteral("id"), QStringLiteral("P1"));
     size_t next = 0;
     for (int m = 0; m < std::max(1, measures); ++m) {
-        x.writeStartElement("measure");
-        x.writeAttribute("number", m + 1);
+        x.writeStartElement(QStringLiteral("measure"));
+        x.writeAttribute(QStringLiteral("number"), number(m + 1));
         if (m == 0)
             writeFirstAttributes(x, bass, melody.tempo());
         if (pieces.empty()) {
-            x.writeStartElement("note");
-            x.writeEmptyElement("rest");
-            x.writeAttribute("measure", "yes");
-            x.writeTextElement("duration", BarDivisions);
-            x.writeTextElement("voice", "1");
+            x.writeStartElement(QStringLiteral("note"));
+            x.writeEmptyElement(QStringLiteral("rest"));
+            x.writeAttribute(QStringLiteral("measure"), QStringLiteral("yes"));
+            x.writeTextElement(QStringLiteral("duration"), number(BarDivisions));
+            x.writeTextElement(QStringLiteral("voice"), QStringLiteral("1"));
             x.writeEndElement();
         }
         for (; next < pieces.size() && pieces[next].measure == m; ++next)
             writeNote(x, pieces[next]);
         if (m == std::max(1, measures) - 1) {
-            x.writeStartElement("barline");
-            x.writeAttribute("location", "right");
-            x.writeTextElement("bar-style", "light-heavy");
+            x.writeStartElement(QStringLiteral("barline"));
+            x.writeAttribute(QStringLiteral("location"), QStringLiteral("right"));
+            x.writeTextElement(QStringLiteral("bar-style"), QStringLiteral("light-heavy"));
             x.writeEndElement();
         }
         x.writeEndElement();
     }
     x.writeEndElement();
     x.writeEndElement();
-    x.writeRaw("\n");
-    return x.take();
+    x.writeEndDocument();
+    return out;
 }
 
 }
