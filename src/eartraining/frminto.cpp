@@ -136,7 +136,14 @@ FrmInto::FrmInto(FunzioniMM& mm, HelpService& help, QWidget* parent)
     , m_note(m_context)
     , m_interval(m_context)
     , m_chord(m_context)
-    , m_pc(mm, *this)
+    , m_pc(PcKeyboard::kEarTraining,
+           {.noteOn =
+                [this](int note, int velocity) {
+                    m_mm.NoteOn(1, qint16(note), qint16(velocity));
+                    return m_mm.settings().LastMidiError == 0;
+                },
+            .noteOff = [this](int note) { m_mm.NoteOff(1, qint16(note)); },
+            .show = [this](int note, bool lit) { ShowKey(note, lit); }})
 {
     setObjectName(QStringLiteral("frmInto"));
     setWindowTitle(QStringLiteral("Riconoscimento altezza nota / intervallo / tipo accordo"));

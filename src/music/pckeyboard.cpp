@@ -1,12 +1,10 @@
 #include "pckeyboard.h"
 
-#include "earcontext.h"
-#include "funzionimm.h"
-#include "settings.h"
+#include <algorithm>
 
-PcKeyboard::PcKeyboard(FunzioniMM& mm, EarKeyboard& keyboard)
-    : m_mm(mm)
-    , m_keyboard(keyboard)
+PcKeyboard::PcKeyboard(const Rules& rules, Hooks hooks)
+    : m_rules(rules)
+    , m_hooks(std::move(hooks))
 {
 }
 
@@ -21,26 +19,20 @@ void PcKeyboard::press(PhysicalKey key)
     if (offset < 0 || isHeld(key))
         return;
     const int note = KeyboardBase + offset;
-    m_mm.NoteOn(1, qint16(note), qint16(velocityOf(key)));
-    // A note that did not sound lights no key and is not held: the error's message box has
-    // taken the focus, and with it the key's release.
-    if (m_mm.settings().LastMidiError != 0)
-        return;
-    m_keyboard.ShowKey(note, true);
-    m_sounding[size_t(key)] = note;
+    if (!m_rules.holdOnlySounded)
+        m_sounding[size_t(key)] = note;
+    const bool sounded = m_hooks.noteOn(note, velocityOf(key));
+    if (m_rules.holdOnlySounded) {
+        if (!sounded)
+            return;
+        m_sounding[size_t(key)] = note;
+    }
+    m_hooks.show(note, true);
 }
 
 bool PcKeyboard::sounds(int note) const
 {
-    return otherKeySounds(PhysicalKey::None, note);
-}
-
-bool PcKeyboard::otherKeySounds(PhysicalKey except, int note) const
-{
-    for (size_t k = 0; k < m_sounding.size(); ++k)
-        if (PhysicalKey(k) != except && m_sounding[k] == note)
-            return true;
-    return false;
+    return std::find(m_sounding.begin(), m_sounding.end(), note) != m_sounding.end();
 }
 
 void PcKeyboard::release(PhysicalKey key)
@@ -48,14 +40,27 @@ void PcKeyboard::release(PhysicalKey key)
     if (!isHeld(key))
         return;
     const int started = m_sounding[size_t(key)];
-    m_mm.NoteOff(1, qint16(started));
-    m_keyboard.ShowKey(started, false);
-    // After an octave change the release also sends the note-off of the new base, unless
-    // another held key sounds that note.
-    const int atBase = KeyboardBase + PhysicalKeys::pianoOffset(key);
-    if (atBase != started && !otherKeySounds(key, atBase))
-        m_mm.NoteOff(1, qint16(atBase));
+    // Up before its note-off: a note-off that fails opens a message box, and the window
+    // that loses the focus to it lets go of its keys again.
     m_sounding[size_t(key)] = 0;
+    m_hooks.noteOff(started);
+    m_hooks.show(started, false);
+    if (!m_rules.releaseAtNewBase)
+        return;
+    const int atBase = KeyboardBase + PhysicalKeys::pianoOffset(key);
+    if (atBase != started && !sounds(atBase))
+        m_hooks.noteOff(atBase);
+}
+
+void PcKeyboard::releaseAll()
+{
+    for (size_t k = 0; k < m_sounding.size(); ++k)
+        release(PhysicalKey(k));
+}
+
+void PcKeyboard::forgetAll()
+{
+    m_sounding.fill(0);
 }
 
 void PcKeyboard::nextOctave()
