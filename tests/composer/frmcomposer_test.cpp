@@ -384,7 +384,7 @@ TEST_F(Composer, FunctionKeysStepTheKeyboardAndTheSymbols)
     EXPECT_EQ(window->entry().SelectedAttribute, 0);
     tap(Qt::Key_F9);
     EXPECT_EQ(window->entry().SelectedAttribute, 6);
-    EXPECT_EQ(find("cmdSimbNote0")->palette().color(QPalette::Button), FrmComposer::kHighlightColour);
+    EXPECT_EQ(find("cmdSimbNote0")->palette().color(QPalette::Button), QColor(10, 254, 10));
 }
 
 TEST_F(Composer, EntryWithTheButtons)

@@ -332,7 +332,7 @@ TEST(MidiTestPorts, ChoosingAnotherDeviceEndsTheTestNoteOnTheOldOne)
     const auto choose = [&](int row) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     };
-    const std::set<std::pair<int, int>> theA{{0, FrmMidiTest::kTestKey}};
+    const std::set<std::pair<int, int>> theA{{0, 69}};
     for (int from : {-1, 0}) {
         choose(from + 1);
         QTest::mouseClick(dialog.findChild<QPushButton*>("cmdTest"), Qt::LeftButton);

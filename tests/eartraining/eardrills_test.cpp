@@ -11,6 +11,17 @@
 
 namespace {
 
+// The prompts as the student reads them.
+const QString kFirstLimitPrompt = "Scegli la nota inferiore dell'intervallo";
+const QString kSecondLimitPrompt = "Scegli la nota superiore dell'intervallo";
+const QString kReferencePrompt = "Scegli la nota di riferimento e premi Start";
+const QString kResetPrompt = "Reimposta l'intervallo";
+
+// Semitones from the root to the third and to the fifth, by chord type: minor, major,
+// diminished, augmented.
+constexpr int kThirdAbove[] = {3, 4, 3, 4};
+constexpr int kFifthAbove[] = {7, 7, 6, 8};
+
 struct FakeKeyboard final : EarKeyboard {
     void ShowKey(int note, bool pressed) override
     {
@@ -45,7 +56,7 @@ struct DrillFixture : SoundFixture {
         note.resetAtOpening();
         interval.resetAtOpening();
         chord.resetAtOpening();
-        context.prompt = EarTexts::kFirstLimit;
+        context.prompt = kFirstLimitPrompt;
     }
     void clickNote(const std::vector<int>& clicks)
     {
@@ -83,14 +94,14 @@ TEST_F(DrillFixture, NoteRangeAndReferenceChoice)
     const QString notAllowed = "Intervallo non consentito !!!";
     const QString outside = "Scegli il riferimento all'interno dell'intervallo !!!";
     const RangeCase cases[] = {
-        {"two keys up", {10, 12}, 10, 12, true, {}, EarTexts::kReference},
-        {"two keys down", {12, 10}, 10, 12, true, {}, EarTexts::kReference},
-        {"same key twice", {10, 10}, 10, 10, false, {tooSmall}, EarTexts::kSecondLimit},
-        {"one key up", {10, 11}, 10, 10, false, {tooSmall}, EarTexts::kSecondLimit},
-        {"one key down", {10, 9}, 9, 10, false, {notAllowed}, EarTexts::kSecondLimit},
-        {"refused, then a good second limit", {10, 9, 14}, 10, 14, true, {notAllowed}, EarTexts::kReference},
-        {"reference outside the range", {10, 14, 20}, 10, 14, true, {outside}, EarTexts::kReference},
-        {"the whole keyboard", {59, 0}, 0, 59, true, {}, EarTexts::kReference},
+        {"two keys up", {10, 12}, 10, 12, true, {}, kReferencePrompt},
+        {"two keys down", {12, 10}, 10, 12, true, {}, kReferencePrompt},
+        {"same key twice", {10, 10}, 10, 10, false, {tooSmall}, kSecondLimitPrompt},
+        {"one key up", {10, 11}, 10, 10, false, {tooSmall}, kSecondLimitPrompt},
+        {"one key down", {10, 9}, 9, 10, false, {notAllowed}, kSecondLimitPrompt},
+        {"refused, then a good second limit", {10, 9, 14}, 10, 14, true, {notAllowed}, kReferencePrompt},
+        {"reference outside the range", {10, 14, 20}, 10, 14, true, {outside}, kReferencePrompt},
+        {"the whole keyboard", {59, 0}, 0, 59, true, {}, kReferencePrompt},
     };
     for (const RangeCase& c : cases) {
         SetUp();
@@ -123,7 +134,7 @@ TEST_F(DrillFixture, ReferenceSoundsAndMovesItsMarker)
     clickNote({14});  // a limit as the reference: moving away later keeps the limit's marker
     clickNote({11});
     EXPECT_EQ(keys.markers, (std::set<int>{10, 11, 14}));
-    EXPECT_EQ(context.prompt, EarTexts::kReference);
+    EXPECT_EQ(context.prompt, kReferencePrompt);
 }
 
 TEST_F(DrillFixture, MelodicQuestionSoundsTheReferenceThenTheRandomNote)
@@ -170,7 +181,7 @@ TEST_F(DrillFixture, NoteAnswersScoreAndToggleTheCounterColours)
     EXPECT_EQ(context.score.light(), EarScore::Light::Right);
 
     note.startStop();  // Stop
-    EXPECT_EQ(context.prompt, EarTexts::kReset);
+    EXPECT_EQ(context.prompt, kResetPrompt);
     EXPECT_TRUE(note.reimpostaVisible());
     EXPECT_TRUE(context.esciVisible);
     EXPECT_TRUE(context.exerciseMenuEnabled);
@@ -187,7 +198,7 @@ TEST_F(DrillFixture, NoteAnswersScoreAndToggleTheCounterColours)
     EXPECT_TRUE(keys.markers.empty());
     EXPECT_EQ(settings.RangeLow, -1);
     EXPECT_FALSE(note.startVisible());
-    EXPECT_EQ(context.prompt, EarTexts::kFirstLimit);
+    EXPECT_EQ(context.prompt, kFirstLimitPrompt);
     EXPECT_FALSE(context.exerciseMenuEnabled);
 }
 
@@ -296,8 +307,8 @@ TEST_F(DrillFixture, ChordRangeChoice)
         {"up", {5, 9}, 5, 9, true, {}, chosen},
         {"down", {9, 5}, 5, 9, true, {}, chosen},
         {"one key", {7, 7}, 7, 7, true, {}, chosen},
-        {"52 as the first limit", {52}, -1, -1, false, {limit}, EarTexts::kFirstLimit},
-        {"52 as the second limit", {51, 52}, -1, 51, false, {limit}, EarTexts::kSecondLimit},
+        {"52 as the first limit", {52}, -1, -1, false, {limit}, kFirstLimitPrompt},
+        {"52 as the second limit", {51, 52}, -1, 51, false, {limit}, kSecondLimitPrompt},
         {"51 is the highest root", {51, 51}, 51, 51, true, {}, chosen},
         {"a key once chosen", {10, 20, 30}, 10, 20, true, {"Riconosci il tipo di accordo suonato !!!"}, chosen},
     };
@@ -325,8 +336,8 @@ TEST_F(DrillFixture, ChordChangeAfterARightAnswer)
     const int third = settings.ChordThird;
     const int fifth = settings.ChordFifth;
     EXPECT_EQ(settings.ChordRoot, 87);
-    EXPECT_EQ(third - 87, ChordDrill::kThird[size_t(settings.ChordType)]);
-    EXPECT_EQ(fifth - 87, ChordDrill::kFifth[size_t(settings.ChordType)]);
+    EXPECT_EQ(third, 87 + kThirdAbove[size_t(settings.ChordType)]);
+    EXPECT_EQ(fifth, 87 + kFifthAbove[size_t(settings.ChordType)]);
     EXPECT_EQ(sent(), (std::vector<Sent>{on(3, 87), on(3, third), on(3, fifth)}));
     EXPECT_EQ(keys.lit, (std::set<int>{87, third, fifth}));
 
@@ -337,10 +348,11 @@ TEST_F(DrillFixture, ChordChangeAfterARightAnswer)
     sound.clear();
     chord.typeClicked(settings.ChordType);
     const int t2 = settings.ChordThird, f2 = settings.ChordFifth;
+    EXPECT_EQ(t2, 87 + kThirdAbove[size_t(settings.ChordType)]);
+    EXPECT_EQ(f2, 87 + kFifthAbove[size_t(settings.ChordType)]);
     EXPECT_EQ(sent(), (std::vector<Sent>{off(3, 87), off(3, third), off(3, fifth), on(3.3, 87), on(3.3, t2),
                                          on(3.3, f2)}));
     EXPECT_EQ(context.score.right(), 1);
-    EXPECT_TRUE(keys.lit.count(95) || f2 < 95) << "the augmented chord on key 51 reaches MIDI 95";
 
     chord.toggleShowKeys();
     EXPECT_EQ(chord.showKeysCaption(), "NT");
@@ -355,6 +367,26 @@ TEST_F(DrillFixture, ChordChangeAfterARightAnswer)
     chord.typeClicked(settings.ChordType);
     EXPECT_TRUE(sent().empty()) << "no chord to judge after Stop";
     EXPECT_EQ(context.score.right(), 2);
+}
+
+// On the highest root every type fits the keyboard: the augmented chord reaches MIDI 95.
+TEST_F(DrillFixture, EveryChordHasTheThirdAndTheFifthOfItsType)
+{
+    chord.enter();
+    clickChord({51, 51});
+    chord.startStop();
+    std::set<int> types;
+    for (int i = 0; i < 100; ++i) {
+        const size_t type = size_t(settings.ChordType);
+        ASSERT_LT(type, 4u);
+        types.insert(settings.ChordType);
+        EXPECT_EQ(settings.ChordRoot, 87);
+        EXPECT_EQ(settings.ChordThird, 87 + kThirdAbove[type]) << "type " << type;
+        EXPECT_EQ(settings.ChordFifth, 87 + kFifthAbove[type]) << "type " << type;
+        EXPECT_EQ(keys.lit, (std::set<int>{87, 87 + kThirdAbove[type], 87 + kFifthAbove[type]})) << "type " << type;
+        chord.typeClicked(settings.ChordType);
+    }
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3}));
 }
 
 TEST_F(DrillFixture, ChordTypesExcludedAndTheNewRange)
@@ -384,7 +416,7 @@ TEST_F(DrillFixture, ChordTypesExcludedAndTheNewRange)
 
     chord.startStop();
     chord.newRange();
-    EXPECT_EQ(context.prompt, EarTexts::kReset);
+    EXPECT_EQ(context.prompt, kResetPrompt);
     EXPECT_TRUE(keys.markers.empty());
     const auto before = sound.messages().size();
     chord.startStop();

@@ -26,11 +26,31 @@ TEST(FileErrors, OsErrorsTakeTheFixedNumbers)
 TEST(FileErrors, MessageIsNumberCrLfDescription)
 {
     EXPECT_EQ(FileError{FileError::DiskFull}.message(), QStringLiteral("61\r\nDisco pieno."));
-    for (int n : {6, 7, 13, 52, 53, 55, 57, 58, 61, 62, 67, 68, 70, 71, 75, 76, 380}) {
-        const QString text = FileError::description(n);
-        EXPECT_FALSE(text.isEmpty());
-        EXPECT_NE(text, FileError::description(9999)) << n << " has a description of its own";
-    }
+    const struct {
+        int number;
+        const char* text;
+    } cases[] = {
+        {6, "Numero fuori dai limiti consentiti."},
+        {7, "Memoria insufficiente."},
+        {13, "Il testo letto non è un numero."},
+        {52, "Nome di file non valido."},
+        {53, "File non trovato."},
+        {55, "Il file è già aperto."},
+        {57, "Errore di lettura o scrittura sul disco."},
+        {58, "Esiste già un file o una cartella con questo nome."},
+        {61, "Disco pieno."},
+        {62, "Lettura oltre la fine del file: il file è incompleto."},
+        {67, "Troppi file aperti."},
+        {68, "Dispositivo non disponibile."},
+        {70, "Permesso negato: il file o la cartella è protetto dalla scrittura."},
+        {71, "Disco non pronto: supporto non inserito o non montato."},
+        {75, "Errore di accesso al percorso o al file."},
+        {76, "Percorso non trovato."},
+        {380, "Valore non valido."},
+        {9999, "Errore del file system."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileError::description(c.number), QString::fromUtf8(c.text)) << c.number;
 }
 
 TEST(FileErrors, AtomicWriteReplacesAndAFailedOneKeepsTheOldFile)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDataStream>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -333,7 +334,10 @@ TEST(SynthIntro, OpenFailsForMissingOrNonMidiFiles)
     EXPECT_FALSE(engine.openMidiFile(QString()));
     EXPECT_EQ(engine.playMidiFile(), SynthEngine::FileNotOpen);
     EXPECT_EQ(engine.closeMidiFile(), SynthEngine::FileNotOpen);
-    EXPECT_FALSE(SynthEngine::fileErrorText(SynthEngine::FileNotOpen).isEmpty());
+    EXPECT_EQ(SynthEngine::fileErrorText(SynthEngine::FileNotOpen), QStringLiteral("Nessun brano MIDI aperto."));
+    EXPECT_EQ(SynthEngine::fileErrorText(SynthEngine::FileCannotPlay),
+              QStringLiteral("Il sintetizzatore non può suonare il brano MIDI."));
+    EXPECT_EQ(SynthEngine::fileErrorText(7), QStringLiteral("Errore del lettore MIDI (codice 7)."));
 }
 
 TEST(SynthIntro, GeneratedTunePlaysForAboutTwoSecondsAndLeavesNothingBehind)
@@ -364,8 +368,15 @@ TEST(SystemSound, DeviceListAndNames)
 {
     SystemSound sound(offline());
     EXPECT_EQ(sound.name(-1), QStringLiteral("Sintetizzatore interno (FluidSynth)"));
+    // The system's ports, as many as this machine has, each named, the built-in synthesizer not
+    // among them; none past them.
     const int ports = sound.count();
-    EXPECT_GE(ports, 0);
+    QStringList names;
+    for (int id = 0; id < ports; ++id)
+        names << sound.name(id);
+    EXPECT_FALSE(names.contains(QString())) << names.join(", ").toStdString();
+    EXPECT_FALSE(names.contains(sound.name(-1)));
+    EXPECT_EQ(sound.name(ports), QString());
     int error = -1;
     EXPECT_EQ(sound.open(ports, error), nullptr);
     EXPECT_EQ(error, MidiError::BadDeviceId);

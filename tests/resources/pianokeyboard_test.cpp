@@ -125,11 +125,11 @@ TEST_F(KeyboardFixture, LightsAndMarkersPerKey)
     const QImage image = keyboard.grab().toImage();
     const qreal dpr = image.devicePixelRatio();
     auto colourAt = [&](const QRectF& r) { return image.pixelColor((r.center() * dpr).toPoint()); };
-    EXPECT_EQ(colourAt(keyboard.keyArea(24)), PianoKeyboard::kLightColour);
-    EXPECT_NE(colourAt(keyboard.keyArea(26)), PianoKeyboard::kLightColour);
-    EXPECT_EQ(colourAt(keyboard.markerRect(3)), PianoKeyboard::kMarkerColour);
-    EXPECT_EQ(colourAt(keyboard.markerRect(59)), PianoKeyboard::kMarkerColour);
-    EXPECT_NE(colourAt(keyboard.markerRect(4)), PianoKeyboard::kMarkerColour);
+    EXPECT_EQ(colourAt(keyboard.keyArea(24)), QColor(192, 192, 255));
+    EXPECT_NE(colourAt(keyboard.keyArea(26)), QColor(192, 192, 255));
+    EXPECT_EQ(colourAt(keyboard.markerRect(3)), QColor(0, 255, 0));
+    EXPECT_EQ(colourAt(keyboard.markerRect(59)), QColor(0, 255, 0));
+    EXPECT_NE(colourAt(keyboard.markerRect(4)), QColor(0, 255, 0));
 
     keyboard.clearMarkers();
     keyboard.clearLights();
@@ -146,7 +146,7 @@ TEST_F(KeyboardFixture, MiddleCMarkSitsOnKey24AndReportsDoubleClicks)
     EXPECT_EQ(mark->toolTip(), "Do Centrale");
     EXPECT_EQ(keyboard.middleCKey(), 24);
     EXPECT_EQ(keyboard.keyAt(QRectF(mark->geometry()).center()), 24);
-    EXPECT_EQ(mark->palette().color(QPalette::Window), PianoKeyboard::kMiddleCColour);
+    EXPECT_EQ(mark->palette().color(QPalette::Window), QColor(0, 0, 255));
     QSignalSpy spy(&keyboard, &PianoKeyboard::middleCMarkDoubleClicked);
     QTest::mouseDClick(mark, Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
