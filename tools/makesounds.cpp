@@ -1,7 +1,10 @@
-// Writes Pentaro's sound files: the intro tune (a standard MIDI file) and the two
-// feedback sounds (16-bit PCM WAV), with no library beyond the standard one.
+// Writes Pentaro's sound files: the intro tune (a standard MIDI file, with the writer the
+// melody export uses) and the two feedback sounds (16-bit PCM WAV).
+
+#include "midifilewriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,99 +17,73 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put16be(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v >> 8)); b.push_back(std::uint8_t(v)); }
-void put32be(Bytes& b, unsigned v) { put16be(b, v >> 16); put16be(b, v & 0xFFFF); }
 void put16le(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
 void put32le(Bytes& b, unsigned v) { put16le(b, v & 0xFFFF); put16le(b, v >> 16); }
 void putText(Bytes& b, const char* s) { while (*s) b.push_back(std::uint8_t(*s++)); }
 
-void putVarLen(Bytes& b, unsigned v)
-{
-    std::uint8_t tmp[5];
-    int n = 0;
-    do {
-        tmp[n++] = std::uint8_t(v & 0x7F);
-        v >>= 7;
-    } while (v);
-    while (n-- > 0)
-        b.push_back(std::uint8_t(tmp[n] | (n ? 0x80 : 0)));
-}
-
-bool writeFile(const std::string& path, const Bytes& data)
+bool writeFile(const std::string& path, const char* data, size_t size)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    out.write(data, std::streamsize(size));
     return bool(out);
+}
+bool writeFile(const std::string& path, const Bytes& data)
+{
+    return writeFile(path, reinterpret_cast<const char*>(data.data()), data.size());
+}
+bool writeFile(const std::string& path, const QByteArray& data)
+{
+    return writeFile(path, data.constData(), size_t(data.size()));
 }
 
 // ---- the intro tune ----
 
 struct Note {
-    unsigned start, length;   // ticks
+    int start, length;   // ticks
     int channel, key, velocity;
 };
 
-Bytes introTune()
+QByteArray introTune()
 {
-    constexpr unsigned q = 480;    // ticks per quarter
-    constexpr unsigned e = q / 2;
+    constexpr int q = 480;    // ticks per quarter
+    constexpr int e = q / 2;
     // A bright rising phrase in C major at 150 bpm: two bars of 2/4 and a closing chord,
     // about two seconds in all.
     const int melody[] = {72, 76, 79, 76, 77, 81, 79, 71};   // C E G E F A G B
     std::vector<Note> notes;
-    for (unsigned i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i)
         notes.push_back({i * e, e - 20, 0, melody[i], i % 2 ? 84 : 96});
     for (int key : {72, 76, 79, 84})
         notes.push_back({8 * e, q, 0, key, key == 84 ? 100 : 80});
     const int bass[] = {48, 55, 53, 55};   // C G F G
-    for (unsigned i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i)
         notes.push_back({i * q, q - 30, 1, bass[i], 72});
     notes.push_back({4 * q, q, 1, 36, 80});
     notes.push_back({4 * q, q, 1, 48, 72});
 
     struct Event {
-        unsigned tick;
+        int tick;
         int order;   // note-offs before note-ons at the same tick
-        Bytes data;
+        std::array<quint8, 3> data;
     };
     std::vector<Event> events;
     for (const Note& n : notes) {
-        events.push_back({n.start, 1, {std::uint8_t(0x90 | n.channel), std::uint8_t(n.key), std::uint8_t(n.velocity)}});
-        events.push_back({n.start + n.length, 0, {std::uint8_t(0x80 | n.channel), std::uint8_t(n.key), 0}});
+        events.push_back({n.start, 1, {quint8(0x90 | n.channel), quint8(n.key), quint8(n.velocity)}});
+        events.push_back({n.start + n.length, 0, {quint8(0x80 | n.channel), quint8(n.key), 0}});
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
 
-    Bytes track;
-    putVarLen(track, 0);   // tempo: 400000 us per quarter
-    track.insert(track.end(), {0xFF, 0x51, 0x03, 0x06, 0x1A, 0x80});
-    putVarLen(track, 0);   // 2/4
-    track.insert(track.end(), {0xFF, 0x58, 0x04, 0x02, 0x02, 0x18, 0x08});
-    for (std::uint8_t channel : {0, 1}) {
-        putVarLen(track, 0);
-        track.insert(track.end(), {std::uint8_t(0xC0 | channel), 0x00});   // acoustic grand piano
-        putVarLen(track, 0);
-        track.insert(track.end(), {std::uint8_t(0xB0 | channel), 0x07, 100});
+    MidiFileWriter::Track track;
+    track.meta(0, 0x51, QByteArrayView("\x06\x1A\x80", 3));   // 400000 us per quarter
+    track.meta(0, 0x58, QByteArrayView("\x02\x02\x18\x08", 4));   // 2/4
+    for (quint8 channel : {0, 1}) {
+        track.event(0, {quint8(0xC0 | channel), 0x00});   // acoustic grand piano
+        track.event(0, {quint8(0xB0 | channel), 0x07, 100});
     }
-    unsigned last = 0;
-    for (const Event& ev : events) {
-        putVarLen(track, ev.tick - last);
-        last = ev.tick;
-        track.insert(track.end(), ev.data.begin(), ev.data.end());
-    }
-    putVarLen(track, 0);
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
-
-    Bytes file;
-    putText(file, "MThd");
-    put32be(file, 6);
-    put16be(file, 0);   // format 0
-    put16be(file, 1);
-    put16be(file, q);
-    putText(file, "MTrk");
-    put32be(file, unsigned(track.size()));
-    file.insert(file.end(), track.begin(), track.end());
-    return file;
+    for (const Event& ev : events)
+        track.event(ev.tick, {ev.data[0], ev.data[1], ev.data[2]});
+    return MidiFileWriter::header(0, 1, q) + track.chunk();
 }
 
 // ---- the feedback sounds ----
