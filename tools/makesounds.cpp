@@ -1,12 +1,13 @@
 // Writes Pentaro's sound files: the intro tune (a standard MIDI file, with the writer the
-// melody export uses) and the two feedback sounds (16-bit PCM WAV).
+// melody export uses) and the two feedback sounds (16-bit PCM WAV, with libsndfile).
 
 #include "midifilewriter.h"
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <numbers>
@@ -15,25 +16,11 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void put16le(Bytes& b, unsigned v) { b.push_back(std::uint8_t(v)); b.push_back(std::uint8_t(v >> 8)); }
-void put32le(Bytes& b, unsigned v) { put16le(b, v & 0xFFFF); put16le(b, v >> 16); }
-void putText(Bytes& b, const char* s) { while (*s) b.push_back(std::uint8_t(*s++)); }
-
-bool writeFile(const std::string& path, const char* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(data, std::streamsize(size));
-    return bool(out);
-}
-bool writeFile(const std::string& path, const Bytes& data)
-{
-    return writeFile(path, reinterpret_cast<const char*>(data.data()), data.size());
-}
 bool writeFile(const std::string& path, const QByteArray& data)
 {
-    return writeFile(path, data.constData(), size_t(data.size()));
+    std::ofstream out(path, std::ios::binary);
+    out.write(data.constData(), std::streamsize(data.size()));
+    return bool(out);
 }
 
 // ---- the intro tune ----
@@ -90,28 +77,22 @@ QByteArray introTune()
 
 constexpr int kRate = 44100;
 
-Bytes wav(const std::vector<double>& samples)
+// 16-bit mono PCM, each sample rounded to the nearest step.
+bool writeWav(const std::string& path, const std::vector<double>& samples)
 {
-    Bytes b;
-    const unsigned dataBytes = unsigned(samples.size() * 2);
-    putText(b, "RIFF");
-    put32le(b, 36 + dataBytes);
-    putText(b, "WAVE");
-    putText(b, "fmt ");
-    put32le(b, 16);
-    put16le(b, 1);   // PCM
-    put16le(b, 1);   // mono
-    put32le(b, kRate);
-    put32le(b, kRate * 2);
-    put16le(b, 2);
-    put16le(b, 16);
-    putText(b, "data");
-    put32le(b, dataBytes);
-    for (double s : samples) {
-        const long v = std::lround(std::clamp(s, -1.0, 1.0) * 32767.0);
-        put16le(b, unsigned(std::uint16_t(std::int16_t(v))));
-    }
-    return b;
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    std::vector<short> pcm;
+    pcm.reserve(samples.size());
+    for (double s : samples)
+        pcm.push_back(short(std::lround(std::clamp(s, -1.0, 1.0) * 32767.0)));
+    const bool written = sf_write_short(file, pcm.data(), sf_count_t(pcm.size())) == sf_count_t(pcm.size());
+    return sf_close(file) == 0 && written;
 }
 
 // Quick attack, exponential decay, and a short fade so the end never clicks.
@@ -167,8 +148,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    const bool ok = writeFile(folder + "ap.mid", introTune()) && writeFile(folder + "rok.wav", wav(rightSound()))
-        && writeFile(folder + "rko.wav", wav(wrongSound()));
+    const bool ok = writeFile(folder + "ap.mid", introTune()) && writeWav(folder + "rok.wav", rightSound())
+        && writeWav(folder + "rko.wav", wrongSound());
     if (!ok) {
         std::fprintf(stderr, "cannot write to %s\n", folder.c_str());
         return 1;

@@ -3,12 +3,12 @@
 #include "systemsound.h"
 
 #include <QByteArray>
-#include <QDataStream>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <optional>
 
@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -23,19 +24,17 @@ namespace {
 void writeSine(const QString& path, double frequency, double seconds, double level = 0.5)
 {
     const int rate = 44100;
-    const quint32 frames = quint32(seconds * rate);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QDataStream s(&file);
-    s.setByteOrder(QDataStream::LittleEndian);
-    s.writeRawData("RIFF", 4);
-    s << quint32(36 + frames * 2);
-    s.writeRawData("WAVEfmt ", 8);
-    s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    s.writeRawData("data", 4);
-    s << quint32(frames * 2);
-    for (quint32 i = 0; i < frames; ++i)
-        s << qint16(std::lround(level * 32767.0 * std::sin(2.0 * std::numbers::pi * frequency * i / rate)));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<short> samples(size_t(seconds * rate));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = short(std::lround(level * 32767.0 * std::sin(2.0 * std::numbers::pi * frequency * double(i) / rate)));
+    EXPECT_EQ(sf_write_short(file, samples.data(), sf_count_t(samples.size())), sf_count_t(samples.size()));
+    EXPECT_EQ(sf_close(file), 0);
 }
 
 // Energy at one frequency, relative to the window's level.
