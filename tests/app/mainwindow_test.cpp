@@ -111,8 +111,8 @@ TEST_F(MainWindowFixture, NoOutputDeviceGivesOneMessageAndTheWindowStaysUsable)
     sound.failOpen = true;
     activate();
     ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_TRUE(messages.texts[0].startsWith("Operation:Open\r\n"));
-    EXPECT_GT(messages.texts[0].size(), QString("Operation:Open\r\n").size());
+    EXPECT_EQ(messages.texts[0], QStringLiteral("Operation:Open\r\nNessun dispositivo audio disponibile: "
+                                                "il sintetizzatore interno non può suonare."));
     EXPECT_EQ(settings.MidiOutHandle, 0);
     EXPECT_EQ(sound.messages().size(), 0u) << "no program change without a device";
 

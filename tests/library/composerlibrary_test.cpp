@@ -138,7 +138,7 @@ TEST_F(Files, LoadWhilePlayingAndABadFileChangeNothing)
 
     c.host.isPlaying = true;
     c.library.loadAndPlay("Canto");
-    EXPECT_EQ(messages.texts.last(), ComposerLibrary::busyLoadMessage());
+    EXPECT_EQ(messages.texts.last(), "Ferma l'esecuzione prima di caricare un'altra melodia !!!");
     c.host.isPlaying = false;
     c.library.loadAndPlay("Rotto");
     EXPECT_EQ(messages.texts.last(), "380\r\nValore non valido.");

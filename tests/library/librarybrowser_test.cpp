@@ -70,7 +70,7 @@ TEST_F(Library, IntoAFolderAndBackButNeverAboveTheRoot)
 
     EXPECT_EQ(browser.activate("» Sparita"), LibraryBrowser::Activation::Navigated);
     EXPECT_EQ(browser.MelodyFolder, root) << "a folder gone meanwhile is reported, not entered";
-    EXPECT_TRUE(messages.texts.last().startsWith("76\r\n"));
+    EXPECT_EQ(messages.texts.last(), "76\r\nPercorso non trovato.");
 }
 
 TEST_F(Library, MakeFolderRefusesForbiddenNames)

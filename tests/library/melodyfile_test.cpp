@@ -115,31 +115,41 @@ TEST(MelodyFile, BadFilesAreRefusedAndThePreviousMelodyStaysWhole)
 {
     const QString corrupt = QStringLiteral("File corrotto !!!");
     const QString tooBig = QStringLiteral("File troppo grande per essere una melodia !!!");
+    const QString incomplete = QStringLiteral("62\r\nLettura oltre la fine del file: il file è incompleto.");
+    const QString invalid = QStringLiteral("380\r\nValore non valido.");
+    const QString notANumber = QStringLiteral("13\r\nIl testo letto non è un numero.");
+    const QString overflow = QStringLiteral("6\r\nNumero fuori dai limiti consentiti.");
     QByteArray manyEvents;
     for (int i = 0; i < 3; ++i)
         manyEvents += QByteArray("0;").repeated(32768) + "\r\n";
     const struct {
         const char* what;
         QByteArray bytes;
-        QString message;  // exact, or the start of it when it ends with "*"
+        QString message;
     } cases[] = {
-        {"four lines", "60;\r\n1;\r\nn;\r\n 90 \r\n", "62\r\nLettura oltre la fine del file: il file è incompleto."},
-        {"empty file", "", "62\r\n*"},
+        {"four lines", "60;\r\n1;\r\nn;\r\n 90 \r\n", incomplete},
+        {"empty file", "", incomplete},
         {"different counts", "60;62;64;\r\n1;1;\r\nn;n;n;\r\n 90 \r\n 16 \r\n", corrupt},
-        {"tempo 300", "60;\r\n1;\r\nn;\r\n 300 \r\n 16 \r\n", "380\r\nValore non valido."},
-        {"tempo 19", "60;\r\n1;\r\nn;\r\n 19 \r\n 16 \r\n", "380\r\n*"},
-        {"tempo text", "60;\r\n1;\r\nn;\r\n presto \r\n 16 \r\n", "13\r\nIl testo letto non è un numero."},
-        {"tempo empty", "60;\r\n1;\r\nn;\r\n\r\n 16 \r\n", "13\r\n*"},
-        {"tempo huge", "60;\r\n1;\r\nn;\r\n 99999 \r\n 16 \r\n", "6\r\n*"},
-        {"instrument text", "60;\r\n1;\r\nn;\r\n 90 \r\n organo \r\n", "13\r\n*"},
-        {"instrument 128", "60;\r\n1;\r\nn;\r\n 90 \r\n 128 \r\n", "380\r\n*"},
-        {"instrument beyond 32 bits", "60;\r\n1;\r\nn;\r\n 90 \r\n 9999999999 \r\n", "6\r\n*"},
-        {"pitch not a number", "60;x;\r\n1;1;\r\nn;n;\r\n 90 \r\n 16 \r\n", corrupt + "\r\nLa nota 2*"},
-        {"pitch 300", "60;300;\r\n1;1;\r\nn;n;\r\n 90 \r\n 16 \r\n", corrupt + "\r\nLa nota 2*"},
-        {"duration text", "60;\r\nuno;\r\nn;\r\n 90 \r\n 16 \r\n", corrupt + "\r\nLa nota 1 ha una durata*"},
-        {"duration negative", "60;\r\n-1;\r\nn;\r\n 90 \r\n 16 \r\n", corrupt + "\r\n*"},
-        {"duration absurd", "60;\r\n1e300;\r\nn;\r\n 90 \r\n 16 \r\n", corrupt + "\r\n*"},
-        {"binary", QByteArray("60;\r\n1;\r\nn\0;\r\n 90 \r\n 16 \r\n", 26), corrupt + "\r\nIl file contiene dati binari*"},
+        {"tempo 300", "60;\r\n1;\r\nn;\r\n 300 \r\n 16 \r\n", invalid},
+        {"tempo 19", "60;\r\n1;\r\nn;\r\n 19 \r\n 16 \r\n", invalid},
+        {"tempo text", "60;\r\n1;\r\nn;\r\n presto \r\n 16 \r\n", notANumber},
+        {"tempo empty", "60;\r\n1;\r\nn;\r\n\r\n 16 \r\n", notANumber},
+        {"tempo huge", "60;\r\n1;\r\nn;\r\n 99999 \r\n 16 \r\n", overflow},
+        {"instrument text", "60;\r\n1;\r\nn;\r\n 90 \r\n organo \r\n", notANumber},
+        {"instrument 128", "60;\r\n1;\r\nn;\r\n 90 \r\n 128 \r\n", invalid},
+        {"instrument beyond 32 bits", "60;\r\n1;\r\nn;\r\n 90 \r\n 9999999999 \r\n", overflow},
+        {"pitch not a number", "60;x;\r\n1;1;\r\nn;n;\r\n 90 \r\n 16 \r\n",
+         corrupt + "\r\nLa nota 2 ha un'altezza non valida: \"x\"."},
+        {"pitch 300", "60;300;\r\n1;1;\r\nn;n;\r\n 90 \r\n 16 \r\n",
+         corrupt + "\r\nLa nota 2 ha un'altezza non valida: \"300\"."},
+        {"duration text", "60;\r\nuno;\r\nn;\r\n 90 \r\n 16 \r\n",
+         corrupt + "\r\nLa nota 1 ha una durata non valida: \"uno\"."},
+        {"duration negative", "60;\r\n-1;\r\nn;\r\n 90 \r\n 16 \r\n",
+         corrupt + "\r\nLa nota 1 ha una durata non valida: \"-1\"."},
+        {"duration absurd", "60;\r\n1e300;\r\nn;\r\n 90 \r\n 16 \r\n",
+         corrupt + "\r\nLa nota 1 ha una durata non valida: \"1e300\"."},
+        {"binary", QByteArray("60;\r\n1;\r\nn\0;\r\n 90 \r\n 16 \r\n", 26),
+         corrupt + "\r\nIl file contiene dati binari: non è una melodia."},
         {"huge line", QByteArray(MelodyFormat::MaxLineBytes + 1, '6'), tooBig},
         {"too many events", manyEvents + " 90 \r\n 16 \r\n", "Melodia troppo lunga: al massimo 32767 note !!!"},
         {"too many bookmarks", "60;\r\n1;\r\nn;\r\n 90 \r\n 16 \r\n" + QByteArray("1 \xF7 1 \xF7 a;").repeated(257),
@@ -148,10 +158,7 @@ TEST(MelodyFile, BadFilesAreRefusedAndThePreviousMelodyStaysWhole)
     for (const auto& c : cases) {
         MelodyFile m = previous();
         const QString message = MelodyFormat::decode(c.bytes, m);
-        if (c.message.endsWith('*'))
-            EXPECT_TRUE(message.startsWith(c.message.chopped(1))) << c.what << ": " << message.toStdString();
-        else
-            EXPECT_EQ(message, c.message) << c.what;
+        EXPECT_EQ(message, c.message) << c.what;
         EXPECT_EQ(m, previous()) << c.what;
     }
 }

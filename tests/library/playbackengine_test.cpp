@@ -393,7 +393,7 @@ TEST_F(Player, WithoutAnOutputEveryNoteReportsAndPlaybackGoesOn)
     load({{"60", "1", "n"}, {"62", "1", "n"}});
     play(0, 1);
     ASSERT_EQ(messages.texts.size(), 4);
-    EXPECT_TRUE(messages.texts[0].startsWith(QStringLiteral("Operation:ShortMsg")));
+    EXPECT_EQ(messages.texts[0], QStringLiteral("Operation:ShortMsg\r\nNessun dispositivo MIDI aperto."));
     EXPECT_DOUBLE_EQ(endedAt(), 1.97 + Lead);
 }
 

@@ -163,7 +163,7 @@ TEST_F(CopyDialog, NoMediumReportsAndStaysEmpty)
     QDir(medium).removeRecursively();
     dialog.List1->item(0)->setSelected(true);
     QTest::mouseClick(dialog.cmdCopia, Qt::LeftButton);
-    EXPECT_EQ(messages.texts.last(), "71\r\n" + FileError::description(71));
+    EXPECT_EQ(messages.texts.last(), "71\r\nDisco non pronto: supporto non inserito o non montato.");
     EXPECT_EQ(refreshes, 0) << "no refresh after a failed copy";
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
