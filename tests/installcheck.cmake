@@ -9,7 +9,7 @@ foreach(file
     bin/pentaro
     share/pentaro/note/ap.mid share/pentaro/note/rok.wav share/pentaro/note/rko.wav
     share/pentaro/help/indice.html share/pentaro/help/lettura.html share/pentaro/help/metronomo.html
-    share/applications/pentaro.desktop
+    share/applications/pentaro.desktop share/metainfo/pentaro.metainfo.xml
     share/icons/hicolor/scalable/apps/pentaro.svg)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "missing after install: ${file}")
