@@ -69,6 +69,7 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, con
     , m_help(help)
     , m_libraryRoot(libraryRoot.isEmpty() ? AppPaths::libraryFolder() : libraryRoot)
     , m_player(mm, mm.clock(), *this, *this)
+    , m_composerKeys(mm, m_entry, *this)
 {
     setObjectName(QStringLiteral("frmComposer"));
     setWindowTitle(QStringLiteral("Composizione melodie"));
@@ -78,8 +79,10 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, con
     load();
 
     m_keys.setScope(this);
-    connect(&m_keys, &PhysicalKeyState::pressed, this, &FrmComposer::physicalPressed);
-    connect(&m_keys, &PhysicalKeyState::released, this, &FrmComposer::physicalReleased);
+    connect(&m_keys, &PhysicalKeyState::pressed, this,
+            [this](PhysicalKey key) { m_composerKeys.physicalPressed(key); });
+    connect(&m_keys, &PhysicalKeyState::released, this,
+            [this](PhysicalKey key) { m_composerKeys.physicalReleased(key); });
     m_arrows = std::make_unique<RangeArrows>(m_mm.clock(), rangeFields(), [this](int arrow) {
         if (arrow < 2)
             m_lblNini->setText(QString::number(m_model.Nini + 1));
@@ -88,19 +91,15 @@ FrmComposer::FrmComposer(FunzioniMM& mm, HelpService& help, QWidget* parent, con
     });
 
     if (MidiInput* input = m_mm.midiInput()) {
-        connect(input, &MidiInput::noteOn, this, &FrmComposer::midiNoteOn);
-        connect(input, &MidiInput::noteOff, this, &FrmComposer::midiNoteOff);
+        connect(input, &MidiInput::noteOn, this,
+                [this](int key, int velocity) { m_composerKeys.midiNoteOn(key, velocity); });
+        connect(input, &MidiInput::noteOff, this, [this](int key) { m_composerKeys.midiNoteOff(key); });
     }
 
     bindHelpKey(*this, m_help, HelpTopic::Composer);
 }
 
-FrmComposer::~FrmComposer()
-{
-    // However the window went, no MIDI keyboard note outlives it.
-    for (const int key : m_midiHeld)
-        m_mm.NoteOff(1, qint16(key));
-}
+FrmComposer::~FrmComposer() = default;
 
 void FrmComposer::place(QWidget* w, int x, int y, int width, int height)
 {
@@ -232,7 +231,7 @@ void FrmComposer::buildControls()
     m_lblActNote->setFrameShape(QFrame::Panel);
     m_lblActNote->setFrameShadow(QFrame::Sunken);
     m_lblActNote->setFont(bold);
-    connect(m_lblActNote, &ClickLabel::doubleClicked, this, &FrmComposer::changeKeyboardBase);
+    connect(m_lblActNote, &ClickLabel::doubleClicked, this, [this] { m_composerKeys.changeKeyboardBase(); });
 
     m_fr1 = new QFrame(m_canvas);
     m_fr1->setObjectName(QStringLiteral("Fr1"));
@@ -426,11 +425,11 @@ void FrmComposer::buildControls()
     m_img2->setObjectName(QStringLiteral("img2"));
     m_img2->setMiddleCKey(24);
     place(m_img2, 630, 3690, 7740, 1100);
-    connect(m_img2, &PianoKeyboard::pressed, this, &FrmComposer::keyPressed);
-    connect(m_img2, &PianoKeyboard::released, this, &FrmComposer::keyReleased);
+    connect(m_img2, &PianoKeyboard::pressed, this, [this](int key) { m_composerKeys.keyPressed(key); });
+    connect(m_img2, &PianoKeyboard::released, this, [this](int key) { m_composerKeys.keyReleased(key); });
     connect(m_img2, &PianoKeyboard::doubleClicked, this,
             [this](int key) { atBoundary([this, key] { keyDoubleClicked(key); }); });
-    connect(m_img2, &PianoKeyboard::middleCMarkDoubleClicked, this, &FrmComposer::changeKeyboardBase);
+    connect(m_img2, &PianoKeyboard::middleCMarkDoubleClicked, this, [this] { m_composerKeys.changeKeyboardBase(); });
 
     m_cmdCm = button(QStringLiteral("X"), "cmdCm", 0, 4470, 300, 300, QStringLiteral("Chiudi"));
     connect(m_cmdCm, &QPushButton::clicked, this, &QWidget::close);
@@ -534,11 +533,11 @@ void FrmComposer::exportMelody(bool midi)
 
 void FrmComposer::load()
 {
-    CursorStep = 19;
-    CursorNote = 60;
+    m_composerKeys.CursorStep = 19;
+    m_composerKeys.CursorNote = 60;
     m_entry = EntryState{};
     m_entry.ActiveNote = 60;
-    m_ruler->placeCursor(CursorStep, false);
+    m_ruler->placeCursor(m_composerKeys.CursorStep, false);
     m_lblActNote->setText(nn(m_entry.ActiveNote));
 
     paintButtonColour(m_cmdSimbNote[0], kStartNormalColour);
@@ -548,7 +547,7 @@ void FrmComposer::load()
     m_entry.ActiveNote = 0;   // the label reads "Do", but nothing is chosen yet
     m_model.Tempo = quint8(m_slider1->value());
     m_velocita->setText(QString::number(m_slider1->value()));
-    LastKeyIndex = 70;
+    m_composerKeys.LastKeyIndex = 70;
     m_model.clear();
     m_model.IndiceNotaPP = 0;
     m_model.StepMode = false;
@@ -563,7 +562,7 @@ void FrmComposer::activated()
     StopPolling = false;
     m_keys.setActive(true);
     m_cmdInsNota->setFocus();
-    KeyboardBase = 48;
+    m_composerKeys.activated();
 }
 
 bool FrmComposer::isPlaying() const
@@ -579,7 +578,7 @@ void FrmComposer::changeEvent(QEvent* event)
     if (isActiveWindow())
         activated();
     else
-        releaseHeldKeys();
+        m_composerKeys.releaseHeldKeys();
 }
 
 void FrmComposer::closeEvent(QCloseEvent* event)
@@ -590,10 +589,8 @@ void FrmComposer::closeEvent(QCloseEvent* event)
     }
     StopPolling = true;
     m_keys.setActive(false);
-    releaseHeldKeys();
-    // The MIDI keyboard's note-offs would find the window gone.
-    while (!m_midiHeld.empty())
-        midiNoteOff(*m_midiHeld.begin());
+    m_composerKeys.releaseHeldKeys();
+    m_composerKeys.releaseMidiNotes();
     event->accept();
 }
 
@@ -630,9 +627,8 @@ bool FrmComposer::eventFilter(QObject* watched, QEvent* event)
         // the first press, the repeats come here.
         // The event reaches the focused widget first and then its parents: act once.
         QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-        if (event->type() == QEvent::KeyPress && key->isAutoRepeat() && physical >= PhysicalKey::F5
-            && physical <= PhysicalKey::F9 && watched == first)
-            KeyStep(116 + int(physical) - int(PhysicalKey::F5));
+        if (event->type() == QEvent::KeyPress && key->isAutoRepeat() && watched == first)
+            m_composerKeys.physicalRepeated(physical);
         // The arrows choose notes here; they do not move the focus or change a combo box.
         // Up and down still move the selection of the library and bookmark lists.
         const bool upDown = physical == PhysicalKey::Up || physical == PhysicalKey::Down;
@@ -751,13 +747,9 @@ void FrmComposer::resetMelody()
 {
     if (isPlaying())
         cmdPlayClicked();
-    for (int note = 36; note <= 95; ++note) {
-        m_mm.NoteOff(1, qint16(note));
-        m_img2->setKeyLit(note - 36, false);
-    }
+    m_composerKeys.silence();
+    m_img2->clearLights();
     m_img2->repaint();
-    m_heldNotes.clear();
-    m_steppedKey = -1;
     m_cmdInsNota->setEnabled(true);
     m_cmdInsPausa->setEnabled(true);
     m_cmdCanc->setEnabled(true);
@@ -1039,33 +1031,6 @@ void FrmComposer::HighlightKey(int i, bool on)
     m_img2->repaint();
 }
 
-void FrmComposer::HighlightNote(int note, bool on)
-{
-    if (note >= 36 && note <= 95)
-        m_img2->setKeyLit(note - 36, on);
-    if (on && m_entry.SelectedAttribute != EntryState::Tie) {
-        m_entry.ActiveNote = qint16(note);
-        m_lblActNote->setText(nn(note));
-    }
-}
-
-void FrmComposer::keyPressed(int key)
-{
-    HighlightKey(key, true);
-    m_mm.NoteOn(1, qint16(36 + key), 90);
-    if (m_entry.SelectedAttribute != EntryState::Tie) {
-        m_entry.ActiveNote = qint16(36 + key);
-        m_lblActNote->setText(nn(m_entry.ActiveNote));
-    }
-}
-
-void FrmComposer::keyReleased(int key)
-{
-    HighlightKey(key, false);
-    m_mm.NoteOff(1, qint16(36 + key));
-    LastKeyIndex = qint16(key);
-}
-
 void FrmComposer::keyDoubleClicked(int key)
 {
     Q_UNUSED(key);
@@ -1073,229 +1038,40 @@ void FrmComposer::keyDoubleClicked(int key)
     m_cmdPlay->setFocus();
 }
 
-void FrmComposer::changeKeyboardBase()
+void FrmComposer::lightKey(int i, bool on)
 {
-    if (KeyboardBase == 36)
-        KeyboardBase = 48;
-    else if (KeyboardBase == 48)
-        KeyboardBase = 60;
-    else if (KeyboardBase == 60)
-        KeyboardBase = 36;
+    m_img2->setKeyLit(i, on);
+    m_img2->update();
 }
 
-void FrmComposer::KeyStep(int code)
+void FrmComposer::showActiveNote(int note, bool now)
 {
-    switch (code) {
-    case 116:
-        if (LastKeyIndex == 70)
-            LastKeyIndex = 24;
-        if (LastKeyIndex <= 0)
-            return;
-        stepToKey(LastKeyIndex - 1);
-        return;
-    case 117:
-        if (LastKeyIndex == 70)
-            LastKeyIndex = 23;
-        if (LastKeyIndex >= 59)
-            return;
-        stepToKey(LastKeyIndex + 1);
-        return;
-    case 118:
-        m_cmdSimbNote[size_t((m_entry.SelectedSymbol + 6) % 7)]->click();
-        return;
-    case 119:
-        m_cmdSimbNote[size_t((m_entry.SelectedSymbol + 1) % 7)]->click();
-        return;
-    case 120:
-        m_cmdAttrNota[0]->click();
-        return;
-    default:
-        return;
-    }
+    m_lblActNote->setText(nn(note));
+    if (now)
+        m_lblActNote->repaint();
 }
 
-void FrmComposer::stepToKey(int key)
+void FrmComposer::placeCursor(int step, bool sharp)
 {
-    // A held step key walks along the keyboard, each key letting go of the one before, so
-    // the auto-repeat leaves no note sounding behind it.
-    releaseSteppedKey();
-    keyPressed(key);
-    LastKeyIndex = qint16(key);
-    m_steppedKey = key;
+    m_ruler->placeCursor(step, sharp);
 }
 
-void FrmComposer::releaseSteppedKey()
+void FrmComposer::focusInsertNote()
 {
-    if (m_steppedKey < 0)
-        return;
-    HighlightKey(m_steppedKey, false);
-    m_mm.NoteOff(1, qint16(36 + m_steppedKey));
-    m_steppedKey = -1;
-}
-
-void FrmComposer::KeyStepRelease(int code)
-{
-    if ((code != 116 && code != 117) || LastKeyIndex < 0 || LastKeyIndex > 59)
-        return;
-    if (m_steppedKey != LastKeyIndex)
-        releaseSteppedKey();
-    m_steppedKey = -1;
-    keyReleased(LastKeyIndex);
-}
-
-void FrmComposer::MoveCursor(const QString& state, int code)
-{
-    if (state != u"Premuta")
-        return;
-    if (code == 38) {
-        ++CursorNote;
-        if (CursorNote == 96) {
-            CursorNote = 36;
-            CursorStep = 34;
-        }
-        AdjustCursorStep(CursorNote, QStringLiteral("su"));
-    } else if (code == 40) {
-        --CursorNote;
-        if (CursorNote == 35) {
-            CursorNote = 95;
-            CursorStep = -2;
-        }
-        AdjustCursorStep(CursorNote, QStringLiteral("giu"));
-    } else {
-        return;
-    }
-    m_ruler->placeCursor(CursorStep, PianoKeyboard::isBlackNote(CursorNote));
     m_cmdInsNota->setFocus();
-    m_entry.ActiveNote = CursorNote;
-    m_lblActNote->setText(nn(CursorNote));
-    m_lblActNote->repaint();
-    const qint16 note = m_entry.ActiveNote;
-    HighlightKey(note - 36, true);
-    m_mm.NoteOn(1, note, 100);
-    // A short blocking note, as on an instrument's tuning key: nothing else runs meanwhile.
-    m_mm.clock().sleepUntil(m_mm.clock().now() + 0.15);
-    m_mm.NoteOff(1, note);
-    HighlightKey(note - 36, false);
 }
 
-void FrmComposer::AdjustCursorStep(int note, const QString& direction)
+void FrmComposer::clickSymbolButton(int i)
 {
-    const bool sharp = PianoKeyboard::isBlackNote(note);
-    if (direction == u"su" && !sharp) {
-        --CursorStep;
-    } else if (direction == u"giu" && note >= 37 && note <= 95) {
-        switch (note % 12) {
-        case 1: case 3: case 4: case 6: case 8: case 10: case 11:
-            ++CursorStep;
-            break;
-        default:
-            break;
-        }
-    }
+    m_cmdSimbNote[size_t(i)]->click();
 }
 
-void FrmComposer::physicalPressed(PhysicalKey key)
+void FrmComposer::clickAttributeButton(int i)
 {
-    using K = PhysicalKey;
-    switch (key) {
-    case K::Right:
-    case K::Left:
-        KeyStep(key == K::Right ? 117 : 116);
-        m_cmdInsNota->setFocus();
-        return;
-    case K::Up:
-    case K::Down:
-        // In a list the arrows move its selection.
-        if (qobject_cast<QAbstractItemView*>(QApplication::focusWidget()))
-            return;
-        // The ruler's note holds the window: during a note of the melody it waits for the
-        // note's end, as it would stretch the note.
-        atBoundary([this, key] { MoveCursor(QStringLiteral("Premuta"), key == K::Up ? 38 : 40); });
-        return;
-    case K::F5: case K::F6: case K::F7: case K::F8: case K::F9:
-        KeyStep(116 + int(key) - int(K::F5));
-        return;
-    default:
-        break;
-    }
-    const int offset = PhysicalKeys::pianoOffset(key);
-    if (offset >= 0)
-        noteKeyDown(key, offset);
+    m_cmdAttrNota[size_t(i)]->click();
 }
 
-void FrmComposer::physicalReleased(PhysicalKey key)
+bool FrmComposer::listHasFocus() const
 {
-    using K = PhysicalKey;
-    switch (key) {
-    case K::Right: case K::F6:
-        KeyStepRelease(117);
-        return;
-    case K::Left: case K::F5:
-        KeyStepRelease(116);
-        return;
-    case K::Up:
-        MoveCursor(QStringLiteral("Rilasciata"), 38);
-        return;
-    case K::Down:
-        MoveCursor(QStringLiteral("Rilasciata"), 40);
-        return;
-    default:
-        break;
-    }
-    noteKeyUp(key);
-}
-
-void FrmComposer::noteKeyDown(PhysicalKey key, int offset)
-{
-    if (m_heldNotes.contains(key))
-        return;
-    const int note = KeyboardBase + offset;
-    m_heldNotes[key] = note;
-    m_mm.NoteOn(1, qint16(note), 90);
-    HighlightNote(note, true);
-    m_img2->update();
-}
-
-void FrmComposer::noteKeyUp(PhysicalKey key)
-{
-    const auto it = m_heldNotes.find(key);
-    if (it == m_heldNotes.end())
-        return;
-    // The note that sounded, even if the octave changed while the key was held.
-    const int note = it->second;
-    m_heldNotes.erase(it);
-    m_mm.NoteOff(1, qint16(note));
-    HighlightNote(note, false);
-    m_img2->update();
-}
-
-// A MIDI keyboard plays like the computer keys: it sounds at its own velocity and, within
-// the five octaves, chooses the active note.
-void FrmComposer::midiNoteOn(int key, int velocity)
-{
-    if (!isActiveWindow())
-        return;
-    m_mm.NoteOn(1, qint16(key), qint16(velocity));
-    m_midiHeld.insert(key);
-    if (key >= 36 && key <= 95) {
-        HighlightNote(key, true);
-        m_img2->update();
-    }
-}
-
-void FrmComposer::midiNoteOff(int key)
-{
-    if (!m_midiHeld.erase(key))
-        return;
-    m_mm.NoteOff(1, qint16(key));
-    if (key >= 36 && key <= 95) {
-        HighlightNote(key, false);
-        m_img2->update();
-    }
-}
-
-void FrmComposer::releaseHeldKeys()
-{
-    while (!m_heldNotes.empty())
-        noteKeyUp(m_heldNotes.begin()->first);
+    return qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookmarkpanel.h"
+#include "composerkeys.h"
 #include "composerlibrary.h"
 #include "melodymodel.h"
 #include "physicalkeys.h"
@@ -14,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 
 class ClickLabel;
 class FunzioniMM;
@@ -36,10 +36,11 @@ class StaffRuler;
 // keyboard or the staff ruler, writes notes and rests with their values and attributes,
 // steps through the melody to change it, and transposes it.
 //
-// The melody lives in model() (MelodyModel), the entry state in entry(); the window mirrors
-// them into its controls. Every control carries its name as objectName.
+// The melody lives in model() (MelodyModel), the entry state in entry(), the keyboard play
+// and the ruler's cursor in keys(); the window mirrors them into its controls. Every control
+// carries its name as objectName.
 class FrmComposer : public QDialog, private PlaybackMelody, private PlaybackView, private ComposerFileHost,
-                    private BookmarkHost {
+                    private BookmarkHost, private ComposerKeysView {
     Q_OBJECT
 public:
     static inline const QColor kHighlightColour{10, 254, 10};
@@ -60,28 +61,16 @@ public:
     PlaybackEngine& player() { return m_player; }
     // Melody files, the library panel, bookmarks and the diskette.
     ComposerLibrary& library() { return *m_library; }
+    ComposerKeys& keys() { return m_composerKeys; }
+    // The computer keyboard as a piano; its Z sounds KeyboardBase, 48 at every activation.
+    const PcKeyboard& pcKeyboard() const { return m_composerKeys.pcKeyboard(); }
 
-    // The cursor of the staff ruler.
-    qint16 CursorNote = 60;
-    qint16 CursorStep = 19;
-    // The note of the computer key Z: 36, 48 or 60; 48 at every activation.
-    qint16 KeyboardBase = 48;
-    // The on-screen key last released by the mouse or a step key; 70 = none yet.
-    qint16 LastKeyIndex = 70;
     // Set when the window unloads: from then on its keys are no longer listened to.
     bool StopPolling = false;
     qint16 Semitoni = 0;
 
     // Lights on-screen key i (0..59) or puts its light out, redrawn at once.
     void HighlightKey(int i, bool on) override;
-    // Lights the key of a MIDI note; lighting makes it the active note unless a tie is chosen.
-    void HighlightNote(int note, bool on);
-    // Function keys of the window: 116 F5, 117 F6, 118 F7, 119 F8, 120 F9.
-    void KeyStep(int code);
-    void KeyStepRelease(int code);
-    // The ruler's cursor a semitone up (38) or down (40), sounding the note briefly.
-    void MoveCursor(const QString& state, int code);
-    void AdjustCursorStep(int note, const QString& direction);
 
     // Reset of the whole melody ("Reset").
     void resetMelody();
@@ -135,19 +124,16 @@ private:
     void showRange();
 
     // Keyboard.
-    void physicalPressed(PhysicalKey key);
-    void physicalReleased(PhysicalKey key);
-    void keyPressed(int key);
-    void keyReleased(int key);
     void keyDoubleClicked(int key);
-    void changeKeyboardBase();
-    void stepToKey(int key);
-    void releaseSteppedKey();
-    void noteKeyDown(PhysicalKey key, int offset);
-    void noteKeyUp(PhysicalKey key);
-    void releaseHeldKeys();
-    void midiNoteOn(int key, int velocity);
-    void midiNoteOff(int key);
+    // ComposerKeysView
+    void lightKey(int i, bool on) override;
+    void showActiveNote(int note, bool now) override;
+    void placeCursor(int step, bool sharp) override;
+    void focusInsertNote() override;
+    void clickSymbolButton(int i) override;
+    void clickAttributeButton(int i) override;
+    bool listHasFocus() const override;
+    bool windowActive() const override { return isActiveWindow(); }
 
     // Playback controls; the engine sounds the range.
     void cmdPlayClicked();
@@ -253,9 +239,6 @@ private:
     PhysicalKeyState m_keys;
     std::unique_ptr<RangeArrows> m_arrows;
     int m_heldArrow = -1;   // the range arrow whose button is down, -1 for none
-    // Notes sounding from held computer keys: the note each press started.
-    std::map<PhysicalKey, int> m_heldNotes;
-    // The on-screen key sounding from a held F5, F6 or side arrow; -1 for none.
-    int m_steppedKey = -1;
-    std::set<int> m_midiHeld;
+    // Last, so it goes first: the MIDI keyboard's notes end while the window still stands.
+    ComposerKeys m_composerKeys;
 };

@@ -134,9 +134,9 @@ TEST_F(SmallScreen, ComposerFitsTheScreenAndScrollsToEveryCorner)
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
     const auto before = scrolled(area);
     window.findChild<QLineEdit*>(QStringLiteral("lblNini"))->setFocus();
-    const qint16 cursor = window.CursorNote;
+    const qint16 cursor = window.keys().CursorNote;
     sendKeys({Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Space});
-    EXPECT_EQ(window.CursorNote, cursor + 1);
+    EXPECT_EQ(window.keys().CursorNote, cursor + 1);
     EXPECT_EQ(scrolled(area), before);
     window.findChild<QWidget*>(QStringLiteral("cmdInsNota"))->setFocus();
     sendKeys({Qt::Key_Z, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Right, Qt::Key_Space});

@@ -223,7 +223,7 @@ TEST_F(ComposerFiles, UpAndDownMoveTheSelectionOfTheLibraryAndBookmarkLists)
         EXPECT_EQ(list->currentRow(), 1) << list->objectName().toStdString();
         EXPECT_TRUE(list->hasFocus()) << list->objectName().toStdString();
     }
-    EXPECT_EQ(window->CursorNote, 60) << "the arrows in a list leave the ruler alone";
+    EXPECT_EQ(window->keys().CursorNote, 60) << "the arrows in a list leave the ruler alone";
     EXPECT_TRUE(sound.messages().empty());
 
     // The editing panel's lists keep their choice: there the arrows choose the note.
@@ -232,7 +232,7 @@ TEST_F(ComposerFiles, UpAndDownMoveTheSelectionOfTheLibraryAndBookmarkLists)
     durata->setFocus();
     QTest::keyClick(durata, Qt::Key_Down);
     EXPECT_EQ(durata->currentText(), "1/4");
-    EXPECT_EQ(window->CursorNote, 59);
+    EXPECT_EQ(window->keys().CursorNote, 59);
 }
 
 TEST_F(ComposerFiles, TiesStopWhereTheFileStopsSoTheMelodyLoadsBack)

@@ -238,8 +238,8 @@ TEST_F(Composer, AtLoadNothingIsChosenAndTheCursorSitsOnMiddleC)
     const double units = double(ruler->height()) / StaffRuler::kHeight;
     EXPECT_NEAR((cursor->y() + cursor->height() / 2.0) / units, 1815, 60);
     EXPECT_EQ(window->model().Tempo, 60);
-    EXPECT_EQ(window->KeyboardBase, 48);
-    EXPECT_EQ(window->LastKeyIndex, 70);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 48);
+    EXPECT_EQ(window->keys().LastKeyIndex, 70);
     EXPECT_TRUE(find("cmdInsNota")->hasFocus());
 }
 
@@ -284,14 +284,14 @@ TEST_F(Composer, ARepeatReportedAsReleaseAndPressDoesNotRetrigger)
 TEST_F(Composer, OctaveChangeAndAHeldKeyReleaseWhatItStarted)
 {
     QTest::mouseDClick(find("lblActNote"), Qt::LeftButton);
-    EXPECT_EQ(window->KeyboardBase, 60);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 60);
     key(Qt::Key_Z, true);
     // The octave changes while Z is held: its release still stops the note it started.
     QTest::mouseDClick(find("lblActNote"), Qt::LeftButton);
-    EXPECT_EQ(window->KeyboardBase, 36);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 36);
     key(Qt::Key_Z, false);
     QTest::mouseDClick(find("lblActNote"), Qt::LeftButton);
-    EXPECT_EQ(window->KeyboardBase, 48);
+    EXPECT_EQ(window->pcKeyboard().KeyboardBase, 48);
     key(Qt::Key_Backspace, true);
     key(Qt::Key_Backspace, false);
     EXPECT_EQ(notes(), (QStringList{"on 60 90", "off 60", "on 80 90", "off 80"}));
@@ -307,8 +307,8 @@ TEST_F(Composer, ArrowsMoveTheRulerCursorAndSoundBriefly)
 {
     auto* sharp = find("lblAccidente");
     tap(Qt::Key_Up);
-    EXPECT_EQ(window->CursorNote, 61);
-    EXPECT_EQ(window->CursorStep, 19);
+    EXPECT_EQ(window->keys().CursorNote, 61);
+    EXPECT_EQ(window->keys().CursorStep, 19);
     EXPECT_TRUE(sharp->isVisible());
     EXPECT_EQ(text("lblActNote"), "Do#");
     const auto messages = sound.messages();
@@ -317,23 +317,23 @@ TEST_F(Composer, ArrowsMoveTheRulerCursorAndSoundBriefly)
     EXPECT_NEAR(messages[1].time - messages[0].time, 0.15, 1e-9);
     EXPECT_FALSE(keyboard()->isKeyLit(25)) << "the light goes out with the note";
     tap(Qt::Key_Up);
-    EXPECT_EQ(window->CursorNote, 62);
-    EXPECT_EQ(window->CursorStep, 18);
+    EXPECT_EQ(window->keys().CursorNote, 62);
+    EXPECT_EQ(window->keys().CursorStep, 18);
     EXPECT_FALSE(sharp->isVisible());
     tap(Qt::Key_Down);
     tap(Qt::Key_Down);
-    EXPECT_EQ(window->CursorNote, 60);
-    EXPECT_EQ(window->CursorStep, 19);
+    EXPECT_EQ(window->keys().CursorNote, 60);
+    EXPECT_EQ(window->keys().CursorStep, 19);
 
     // The wrap from the top to the bottom and back.
-    window->CursorNote = 95;
-    window->CursorStep = -1;
+    window->keys().CursorNote = 95;
+    window->keys().CursorStep = -1;
     tap(Qt::Key_Up);
-    EXPECT_EQ(window->CursorNote, 36);
-    EXPECT_EQ(window->CursorStep, 33);
+    EXPECT_EQ(window->keys().CursorNote, 36);
+    EXPECT_EQ(window->keys().CursorStep, 33);
     tap(Qt::Key_Down);
-    EXPECT_EQ(window->CursorNote, 95);
-    EXPECT_EQ(window->CursorStep, -1);
+    EXPECT_EQ(window->keys().CursorNote, 95);
+    EXPECT_EQ(window->keys().CursorStep, -1);
     EXPECT_TRUE(find("cmdInsNota")->hasFocus());
 
     // With the tie chosen the arrows still choose the note.
@@ -348,11 +348,11 @@ TEST_F(Composer, ArrowsMoveTheRulerCursorAndSoundBriefly)
 TEST_F(Composer, FunctionKeysStepTheKeyboardAndTheSymbols)
 {
     key(Qt::Key_F6, true);
-    EXPECT_EQ(window->LastKeyIndex, 24);
+    EXPECT_EQ(window->keys().LastKeyIndex, 24);
     EXPECT_TRUE(keyboard()->isKeyLit(24));
     key(Qt::Key_F6, true, true);
     key(Qt::Key_F6, true, true);
-    EXPECT_EQ(window->LastKeyIndex, 26);
+    EXPECT_EQ(window->keys().LastKeyIndex, 26);
     EXPECT_TRUE(keyboard()->isKeyLit(26));
     key(Qt::Key_F6, false);
     // Each step starts its note and lets go of the one before: nothing is left sounding.
@@ -366,11 +366,11 @@ TEST_F(Composer, FunctionKeysStepTheKeyboardAndTheSymbols)
     key(Qt::Key_F5, false);
     EXPECT_EQ(notes(), (QStringList{"on 61 90", "off 61", "on 60 90", "off 60"}));
 
-    window->LastKeyIndex = 59;
+    window->keys().LastKeyIndex = 59;
     tap(Qt::Key_F6);
-    window->LastKeyIndex = 0;
+    window->keys().LastKeyIndex = 0;
     tap(Qt::Key_F5);
-    EXPECT_EQ(window->LastKeyIndex, 0);
+    EXPECT_EQ(window->keys().LastKeyIndex, 0);
 
     tap(Qt::Key_F7);
     EXPECT_EQ(window->entry().SelectedSymbol, 1);
