@@ -93,18 +93,19 @@ protected:
     void reject() override;
 
 private:
+    // The controls at their places and the menus, in frmcomposerlayout.cpp.
     void buildControls();
     void buildMenus();
     QAction* addItem(QMenu* menu, const QString& caption, const char* name, const QKeySequence& shortcut = {});
-    void load();
-    void activated();
-
     QPushButton* button(const QString& caption, const char* name, int x, int y, int w, int h,
                         const QString& tip = {});
     ClickLabel* clickLabel(const QString& caption, const QString& name, int x, int y, int w, int h,
                            const QString& tip = {});
     QLabel* label(const QString& caption, const char* name, int x, int y, int w, int h, const QString& tip = {});
     void place(QWidget* w, int x, int y, int width, int height);
+
+    void load();
+    void activated();
 
     // Entry.
     void clickSymbol(int index);
