@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audioclocksync.h"
-#include "bufferdepth.h"
+#include "streampolicy.h"
 #include "idledetector.h"
 #include "midioutput.h"
 #include "wavemixer.h"
@@ -197,7 +197,7 @@ private:
     std::shared_ptr<const WaveSound> m_chime;
     IdleDetector m_idle;
     bool m_asleep = false;          // nothing to render until the next message
-    BufferDepth m_depth;
+    StreamPolicy m_depth;
     bool m_stampAtRender = false;
     std::deque<Unstamped> m_unstamped;   // sent, not stamped yet, in the order sent
 

@@ -5,11 +5,11 @@
 // moment: so the stream deepens only while every note does (a metronome's ticks, a
 // melody, handed over a lead ahead), and turns shallow again at the first that does not
 // (a key pressed), for a while. That one note waits for what the deep buffer holds.
-class BufferDepth {
+class StreamPolicy {
 public:
     // ahead: how far ahead a note must be meant to count as handed over; quiet: how long
     // after the last note that was not the stream stays shallow.
-    BufferDepth(double ahead, double quiet) : m_ahead(ahead), m_quiet(quiet) {}
+    StreamPolicy(double ahead, double quiet) : m_ahead(ahead), m_quiet(quiet) {}
 
     // A message for `time`, sent at `now`. True when the depth changes with it. Only what
     // starts a sound counts: a program or controller change sent as it happens (an

@@ -1,4 +1,4 @@
-#include "bufferdepth.h"
+#include "streampolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ class DepthTable : public ::testing::TestWithParam<DepthCase> {};
 TEST_P(DepthTable, DeepOnlyWhileEveryMessageComesAhead)
 {
     // Handed over at least 0.08 s ahead; shallow for 5 s after anything else.
-    BufferDepth depth(0.08, 5.0);
+    StreamPolicy depth(0.08, 5.0);
     const DepthCase& c = GetParam();
     bool before = false;
     for (size_t i = 0; i < c.steps.size(); ++i) {
