@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace PlaybackRules {
 
@@ -105,20 +106,26 @@ PlaybackEngine::PlaybackEngine(FunzioniMM& mm, Clock& clock, const PlaybackMelod
 
 void PlaybackEngine::atBoundary(std::function<void()> action)
 {
-    if (m_between)
-        m_pending.push_back({std::move(action), false});
+    if (m_input)
+        m_input->admit(std::move(action));
     else
         action();
 }
 
 bool PlaybackEngine::heldForBoundary(std::function<void()> entry)
 {
-    if (!m_between)
+    if (!betweenBoundaries())
         return false;
     // Several clicks during one note stop once.
-    if (std::none_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.playEntry; }))
-        m_pending.push_back({std::move(entry), true});
+    if (!m_input->waits(PlayEntry))
+        m_input->admit(std::move(entry), PlayEntry);
     return true;
+}
+
+void PlaybackEngine::holdForNote()
+{
+    if (!m_input->held())
+        m_input->hold();
 }
 
 void PlaybackEngine::playClicked(const qint16& first, const qint16& last)
@@ -144,6 +151,12 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
         return;
     if (m_melody.isEmpty())
         return;
+    InputHold input;
+    struct Innermost {
+        InputHold*& at;
+        InputHold* outer;
+        ~Innermost() { at = outer; }
+    } innermost{m_input, std::exchange(m_input, &input)};
     if (!m_play) {
         m_play = true;
         m_view.setPlayCaption(QStringLiteral("Stop"));
@@ -187,7 +200,7 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
             showAt(due, [this, i] { m_view.showPlayedNumber(QString::number(i + 1)); });
             const PlaybackRules::Step step = PlaybackRules::step(m_melody, i, carried);
             const bool playable = step.playable;
-            m_between = true;
+            holdForNote();
             if (playable) {
                 const EventSound& sound = step.sound;
                 const qint16 pitch = step.pitch;
@@ -229,14 +242,13 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
 
 void PlaybackEngine::boundary()
 {
-    m_between = false;
-    runPending(false);
+    m_input->release();
     m_clock.processEvents();
 }
 
 void PlaybackEngine::closing()
 {
-    m_between = false;
+    m_input->lift();
     m_view.setPlayCaption(QStringLiteral("Play"));
     m_play = false;
     m_view.setCancEnabled(false);
@@ -247,16 +259,8 @@ void PlaybackEngine::closing()
         m_view.setCancEnabled(true);
     }
     // A stop clicked during the last note has nothing left to stop.
-    runPending(true);
-}
-
-void PlaybackEngine::runPending(bool dropPlayEntries)
-{
-    std::vector<Pending> pending;
-    pending.swap(m_pending);
-    for (Pending& p : pending)
-        if (!(dropPlayEntries && p.playEntry))
-            p.action();
+    m_input->drop(PlayEntry);
+    m_input->letThrough();
 }
 
 void PlaybackEngine::showAt(double deadline, std::function<void()> show)
@@ -283,7 +287,7 @@ void PlaybackEngine::waitUntil(double deadline)
 void PlaybackEngine::finish()
 {
     // The note under way sounds, and its key stays lit, to its end before the closing.
-    m_between = true;
+    holdForNote();
     while (!m_shows.empty())
         waitUntil(m_shows.back().at);
     closing();

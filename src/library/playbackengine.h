@@ -1,5 +1,7 @@
 #pragma once
 
+#include "inputhold.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -118,7 +120,7 @@ public:
     bool Play() const { return m_play; }
     bool Cka() const { return m_cka; }
     void toggleCka() { m_cka = !m_cka; }   // lblNt double click
-    bool betweenBoundaries() const { return m_between; }
+    bool betweenBoundaries() const { return m_input && m_input->held(); }
 
     static constexpr double DelaySeconds = 3.0;
     // A boundary reached later than this (the thread was held up at it) starts the
@@ -126,15 +128,15 @@ public:
     static constexpr double LateLimit = 0.05;
 
 private:
-    struct Pending {
-        std::function<void()> action;
-        bool playEntry;
-    };
+    // What the student gives during a note waits in the hold of the playback under way;
+    // one started from it holds its own notes' input and lets it through at its own
+    // boundaries, before the rest of what waited for the one around it.
+    static constexpr int PlayEntry = 1;
     // During a note an entry that starts or stops playing waits for the boundary.
     bool heldForBoundary(std::function<void()> entry);
+    void holdForNote();
     void boundary();
     void closing();
-    void runPending(bool dropPlayEntries);
     // Lets events through until the deadline, changing keys and labels on the way as
     // they fall due.
     void waitUntil(double deadline);
@@ -148,8 +150,7 @@ private:
     PlaybackView& m_view;
     bool m_play = false;
     bool m_cka = false;
-    bool m_between = false;
-    std::vector<Pending> m_pending;
+    InputHold* m_input = nullptr;   // the innermost playback's
     struct Show {
         double at;
         std::function<void()> show;

@@ -342,6 +342,47 @@ TEST_F(Player, TwoStopClicksDuringOneNoteStopOnce)
     EXPECT_FALSE(virtualClock.hasPending());
 }
 
+// Commands given during one note, each seeing the player as it finds it when it runs.
+TEST_F(Player, CommandsHeldBehindAStopComeAfterItsClosing)
+{
+    load({{"60", "1", "n"}, {"62", "1", "n"}});
+    QStringList ran;
+    virtualClock.at(0.5, [&] { engine.playClicked(Nini, Nfine); });
+    virtualClock.at(0.6, [&] {
+        engine.atBoundary([&] { ran << QStringLiteral("caption %1, ne '%2'").arg(view.caption, view.ne); });
+    });
+    play(0, 1);
+    EXPECT_EQ(notes(), (QStringList{"0 on 60 100", "970 off 60"}));
+    EXPECT_EQ(ran, (QStringList{"caption Play, ne ''"}));
+}
+
+TEST_F(Player, APlaybackStartedByAHeldCommandHoldsItsOwnNotesInput)
+{
+    load({{"60", "1", "n"}});
+    QStringList ran;
+    // During the only note: a command that plays the melody again, over and over, and
+    // one after it; during the playback it starts, Stop.
+    virtualClock.at(0.5, [&] {
+        engine.atBoundary([&] {
+            ran << QStringLiteral("again");
+            view.loop = true;
+            engine.playClicked(Nini, Nfine);
+        });
+    });
+    virtualClock.at(0.6, [&] {
+        engine.atBoundary([&] { ran << QStringLiteral("after, %1").arg(engine.Play() ? "playing" : "stopped"); });
+    });
+    virtualClock.at(2.5, [&] { engine.playClicked(Nini, Nfine); });
+    play(0, 0);
+    // The Stop waits for the repeated note's end only; the command given before it waits
+    // for that playback's end.
+    EXPECT_EQ(notes(), (QStringList{"0 on 60 100", "970 off 60", "1000 on 60 100", "1970 off 60", "1970 on 60 100",
+                                    "2940 off 60"}));
+    EXPECT_EQ(ran, (QStringList{"again", "after, stopped"}));
+    EXPECT_FALSE(engine.Play());
+    EXPECT_FALSE(virtualClock.hasPending());
+}
+
 TEST_F(Player, DelayedPlayWaitsThreeSecondsTakingNoInput)
 {
     load({{"60", "1", "n"}});
