@@ -1,5 +1,7 @@
 #include "pulseoutput.h"
 
+#include "streampolicy.h"
+
 #include <pulse/context.h>
 #include <pulse/mainloop-api.h>
 #include <pulse/rtclock.h>
@@ -21,29 +23,20 @@ constexpr size_t kFrameBytes = kChannels * sizeof(float);
 // As FluidSynth does for its own audio threads; refused without the right, and then
 // the thread keeps its ordinary priority.
 constexpr int kRealtimePriority = 20;
-// Each under-run grows the buffer by half, up to 15 ms, and it stays grown for a while: a
-// machine that stalled once will stall again soon. Frames are dated by when they are
-// heard, so a grown buffer moves no note.
-constexpr double kGrowth = 1.5;
-constexpr int kMaxBufferFrames = 720;
 constexpr std::chrono::seconds kRetryInterval{1};
-constexpr std::chrono::milliseconds kDoubtAfterUnderrun{1000};
-constexpr std::chrono::milliseconds kSettling{2500};
-// A grown buffer shrinks a step after this long without an under-run: every step costs a
-// key its share of latency.
-constexpr std::chrono::seconds kCalm{30};
-// Of a deep buffer, the server gives the sink (buffer - 2 requests) / 2 and the stream the
-// rest. Requests of nearly half the buffer mean fewer wake-ups; the sink keeps this much,
-// as one left none falls back on its longest latency and dates the frames coarsely.
-constexpr double kDeepSinkShare = 0.004;
 // How often the stream asks the server for a timing report (at most once a request).
 constexpr std::chrono::milliseconds kTimingInterval{30};
+
+// The policy's time: monotonic seconds.
+double steadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }
 
-PulseOutput::PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped)
+PulseOutput::PulseOutput(int rate, StreamPolicy& policy, Render render, Stopped stopped)
     : m_rate(rate)
-    , m_targetFrames(bufferFrames)
-    , m_targetRequest(requestFrames)
+    , m_policy(policy)
     , m_render(std::move(render))
     , m_stopped(std::move(stopped))
 {
@@ -110,11 +103,8 @@ void PulseOutput::resume()
         }
     } else if (m_corked && m_stream) {
         m_corked = false;
-        m_resumedAt = std::chrono::steady_clock::now();
-        m_settlingUnderrun = false;
+        m_policy.resumed(steadySeconds());
         m_emptied = true;
-        // An under-run before the stream stood still says nothing of the reports after.
-        m_lastUnderrun = {};
         // What was queued when it corked is silence: drop it, so the next sound is heard
         // at once instead of after a buffer of nothing.
         if (pa_operation* op = pa_stream_flush(m_stream, nullptr, nullptr))
@@ -130,12 +120,8 @@ void PulseOutput::setDeep(int frames)
     if (!m_loop)
         return;
     pa_threaded_mainloop_lock(m_loop);
-    const int deep = std::max(0, frames);
-    if (deep != m_deepFrames) {
-        m_deepFrames = deep;
-        if (m_stream && !m_failed)
-            setStepLocked(m_step);
-    }
+    if (m_policy.setDeep(frames) && m_stream && !m_failed)
+        applySizeLocked();
     pa_threaded_mainloop_unlock(m_loop);
 }
 
@@ -181,7 +167,7 @@ bool PulseOutput::createStream()
     pa_stream_set_state_callback(m_stream, &PulseOutput::streamState, this);
     pa_stream_set_write_callback(m_stream, &PulseOutput::write, this);
     pa_stream_set_underflow_callback(m_stream, &PulseOutput::underflow, this);
-    const pa_buffer_attr attr = attributes(m_step);
+    const pa_buffer_attr attr = attributes();
     // The buffer asked for is the whole latency, the server's share included. Timing
     // reports come by themselves after the stream starts or is flushed, and as each write
     // asks for them.
@@ -190,43 +176,28 @@ bool PulseOutput::createStream()
     m_corked = false;
     m_written = false;
     m_emptied = true;
-    m_resumedAt = std::chrono::steady_clock::now();
-    m_settlingUnderrun = false;
+    m_policy.started(steadySeconds());
     return pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) >= 0;
 }
 
-int PulseOutput::grownFrames(int step) const
+pa_buffer_attr PulseOutput::attributes() const
 {
-    double scale = 1.0;
-    for (int i = 0; i < step; ++i)
-        scale *= kGrowth;
-    return std::min(kMaxBufferFrames, int(m_targetFrames * scale));
-}
-
-pa_buffer_attr PulseOutput::attributes(int step) const
-{
-    int buffer = grownFrames(step);
-    int request = std::max(1, int(m_targetRequest * double(buffer) / m_targetFrames));
-    if (m_deepFrames > buffer) {
-        buffer = m_deepFrames;
-        request = std::max(m_deepFrames / 3, m_deepFrames / 2 - int(kDeepSinkShare * m_rate));
-    }
+    const StreamPolicy::Size size = m_policy.size();
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(buffer * kFrameBytes);
+    attr.tlength = uint32_t(size.bufferFrames * kFrameBytes);
     // No pre-buffering: after an under-run the server goes on counting frames instead of
     // waiting for a refill, so every later frame keeps its moment and the beat its grid.
     attr.prebuf = 0;
     // Left to the server, the request size would be 20 ms.
-    attr.minreq = uint32_t(request * kFrameBytes);
+    attr.minreq = uint32_t(size.requestFrames * kFrameBytes);
     attr.fragsize = uint32_t(-1);
     return attr;
 }
 
-void PulseOutput::setStepLocked(int step)
+void PulseOutput::applySizeLocked()
 {
-    m_step = step;
-    const pa_buffer_attr attr = attributes(step);
+    const pa_buffer_attr attr = attributes();
     if (pa_operation* op = pa_stream_set_buffer_attr(m_stream, &attr, &PulseOutput::attributesSet, this))
         pa_operation_unref(op);
 }
@@ -321,24 +292,15 @@ void PulseOutput::underflow(pa_stream*, void* data)
     if (self->m_corked || !self->m_written)
         return;
     ++self->m_underruns;
-    const auto now = std::chrono::steady_clock::now();
-    self->m_lastUnderrun = now;
-    // After a pause an idle sink takes a second or two to take up the stream's latency,
-    // and under-runs once meanwhile: a bigger buffer would not help that one. A second
-    // one is the machine's.
-    if (now - self->m_resumedAt < kSettling && !std::exchange(self->m_settlingUnderrun, true))
-        return;
-    self->m_lastGrowth = now;
-    if (self->m_stream && self->grownFrames(self->m_step) < kMaxBufferFrames)
-        self->setStepLocked(self->m_step + 1);
+    if (self->m_policy.underrun(steadySeconds()) && self->m_stream)
+        self->applySizeLocked();
 }
 
 double PulseOutput::aheadLocked()
 {
     constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
-    // Around an under-run the server's reports lag behind what it really did.
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastUnderrun < kDoubtAfterUnderrun || !m_stream)
+    if (!m_policy.reportsTrusted(std::chrono::duration<double>(now.time_since_epoch()).count()) || !m_stream)
         return unknown;
     // A fresh timing report about every 30 ms, one at a time; between two, the frames are
     // counted on from the last.
@@ -388,13 +350,8 @@ void PulseOutput::onWrite(size_t bytes)
     const int frames = int(bytes / kFrameBytes);
     if (frames <= 0)
         return;
-    if (m_step > 0) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_lastGrowth > kCalm) {
-            m_lastGrowth = now;
-            setStepLocked(m_step - 1);
-        }
-    }
+    if (m_policy.written(steadySeconds()))
+        applySizeLocked();
     m_left.assign(size_t(frames), 0.0f);
     m_right.assign(size_t(frames), 0.0f);
     // A request that arrives after corking is answered with silence.

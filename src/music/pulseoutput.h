@@ -10,6 +10,7 @@
 
 #include <sys/time.h>
 
+class StreamPolicy;
 struct pa_context;
 struct pa_mainloop_api;
 struct pa_time_event;
@@ -20,7 +21,8 @@ struct pa_threaded_mainloop;
 // PipeWire's pulse protocol) with a small buffer. The server asks for data; `render`
 // fills it on the stream's own thread and says whether the stream may stop: then the
 // stream corks and costs nothing until resume(). An under-run loses the frames that came
-// too late, never the place of the ones after them, and makes the buffer grow.
+// too late, never the place of the ones after them. How big the buffer is, and when it
+// changes, the stream's policy says (its stream half, used under the stream's lock).
 class PulseOutput {
 public:
     // Zeroed planar buffers of `frames` frames; `ahead` is how long from now (seconds)
@@ -31,8 +33,7 @@ public:
     // The stream stopped on its own (server gone): render is not called until resume().
     using Stopped = std::function<void()>;
 
-    // bufferFrames: the whole latency asked for; requestFrames: the smallest request.
-    PulseOutput(int rate, int bufferFrames, int requestFrames, Render render, Stopped stopped);
+    PulseOutput(int rate, StreamPolicy& policy, Render render, Stopped stopped);
     ~PulseOutput();
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -45,9 +46,9 @@ public:
     bool timedOut() const { return m_timedOut; }
     // Any thread but the stream's: uncorks, or reconnects after the server went away.
     void resume();
-    // Any thread but the stream's: a buffer of `frames` (requests of nearly half of it) instead
-    // of the small one, or back; frames <= 0 goes back. The server's queue drains to a
-    // smaller size by playing, so nothing already written is lost.
+    // Any thread but the stream's: the deep buffer of `frames` instead of the small one, or
+    // back; frames <= 0 goes back. The server's queue drains to a smaller size by playing,
+    // so nothing already written is lost.
     void setDeep(int frames);
 
     int bufferFrames() const { return m_bufferFrames.load(); }
@@ -68,9 +69,8 @@ private:
     bool createStream();
     void onWrite(size_t bytes);
     void dropLocked();
-    int grownFrames(int step) const;
-    pa_buffer_attr attributes(int step) const;
-    void setStepLocked(int step);
+    pa_buffer_attr attributes() const;
+    void applySizeLocked();
     double aheadLocked();
     void readAttributes();
     static void attributesSet(pa_stream* stream, int success, void* data);
@@ -79,8 +79,7 @@ private:
     void fail();
 
     const int m_rate;
-    const int m_targetFrames;
-    const int m_targetRequest;
+    StreamPolicy& m_policy;
     Render m_render;
     Stopped m_stopped;
     pa_threaded_mainloop* m_loop = nullptr;
@@ -96,14 +95,8 @@ private:
     bool m_written = false;  // the stream has had data
     bool m_emptied = false;  // under the loop's lock: nothing written since the queue was dropped
     std::chrono::steady_clock::time_point m_lastAttempt;
-    std::chrono::steady_clock::time_point m_lastUnderrun;
-    std::chrono::steady_clock::time_point m_resumedAt;
-    std::chrono::steady_clock::time_point m_lastGrowth;
     std::chrono::steady_clock::time_point m_lastTiming;
     pa_operation* m_timing = nullptr;
-    bool m_settlingUnderrun = false;   // the one under-run of a settling stream was seen
-    int m_step = 0;          // times the buffer grew
-    int m_deepFrames = 0;    // under the loop's lock; 0: the small buffer
     std::vector<float> m_left;
     std::vector<float> m_right;
     std::atomic<int> m_bufferFrames{0};

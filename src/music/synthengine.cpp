@@ -3,6 +3,7 @@
 #include "introplayer.h"
 #include "pulseoutput.h"
 #include "sequencerbridge.h"
+#include "streampolicy.h"
 #include "wavesound.h"
 
 #include <QDir>
@@ -31,15 +32,6 @@ constexpr double kJitterMargin = 0.003;
 // buffers under-run on a loaded desktop.
 constexpr int kServerBuffer = 288;
 constexpr int kServerRequest = 64;
-// While every message comes a lead ahead of its moment (a metronome, a melody), the stream
-// takes a deep buffer: a few dozen wake-ups a second instead of several hundred. A message
-// counts as handed over when it is meant for at least the deep buffer, less the latency,
-// plus a margin for a sender that wakes late, ahead; anything else (a key) makes the
-// stream shallow again for a while.
-constexpr double kDeepBuffer = 0.08;
-constexpr double kDeepLead = 0.1;
-constexpr double kDeepAhead = 0.08;
-constexpr double kShallowAfterLive = 5.0;
 // Frames are dated by when they are heard, so a message is stamped past the buffer asked
 // for, plus a margin for a sender that wakes a little late. The latency stays so when
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
@@ -166,7 +158,6 @@ SynthEngine::SynthEngine(Options options)
     , m_link(std::make_shared<Link>())
     , m_sync(m_options.sampleRate, kClockTuning)
     , m_idle(std::llround(kIdleHang * m_options.sampleRate), kIdleThreshold)
-    , m_depth(kDeepAhead, kShallowAfterLive)
 {
     m_link->engine = this;
     m_stampAtRender = m_options.stampAtRender;
@@ -294,8 +285,9 @@ bool SynthEngine::startServerOutput()
 {
     const int request = m_options.periodFrames > 0 ? m_options.periodFrames : kServerRequest;
     const int buffer = m_options.bufferFrames > 0 ? m_options.bufferFrames : kServerBuffer;
+    auto policy = std::make_unique<StreamPolicy>(int(std::lround(m_rate)), buffer, request);
     auto pulse = std::make_unique<PulseOutput>(
-        int(std::lround(m_rate)), buffer, request,
+        int(std::lround(m_rate)), *policy,
         [this](int frames, float* left, float* right, double ahead, bool first) {
             return renderToServer(frames, left, right, ahead, first);
         },
@@ -306,10 +298,14 @@ bool SynthEngine::startServerOutput()
         if (m_options.latencyFrames <= 0)
             m_latency = buffer + int(std::lround(kServerMargin * m_rate));
         m_sync = AudioClockSync(m_rate, kClockTuning);
+        m_stream = std::move(policy);
     }
     pulse->setOpenLimit(m_options.serverTimeout);
     if (!pulse->open()) {
         m_serverHung = pulse->timedOut();
+        pulse.reset();
+        std::lock_guard lock(m_eventMutex);
+        m_stream.reset();
         return false;
     }
     {
@@ -407,7 +403,7 @@ int SynthEngine::sendAt(quint32 packed, double time)
             queueLocked({time, packed, Unstamped::Message}, std::nullopt);
             return MidiError::Ok;
         }
-        depth = m_depth.message(m_clock(), time, m_bridge->preparedOnset());
+        depth = m_stream && m_stream->message(m_clock(), time, m_bridge->preparedOnset());
         resume = wakeLocked();
         handOverLocked({time, packed, Unstamped::Message});
     }
@@ -420,19 +416,19 @@ int SynthEngine::sendAt(quint32 packed, double time)
 
 double SynthEngine::handOverLead() const
 {
-    return m_pulse ? kDeepLead : MidiOutput::DefaultLead;
+    return m_pulse ? StreamPolicy::HandOverLead : MidiOutput::DefaultLead;
 }
 
 // Outside m_eventMutex: the stream's lock is taken under it on the audio thread.
 void SynthEngine::applyDepth()
 {
-    bool deep = false;
+    int deep = 0;
     {
         std::lock_guard lock(m_eventMutex);
-        deep = m_depth.deep();
+        deep = m_stream->deep() ? m_stream->deepFrames() : 0;
     }
     if (m_pulse)
-        m_pulse->setDeep(deep ? int(std::lround(kDeepBuffer * m_rate)) : 0);
+        m_pulse->setDeep(deep);
 }
 
 void SynthEngine::silence()
@@ -536,7 +532,8 @@ bool SynthEngine::quietLocked() const
 void SynthEngine::sleepLocked()
 {
     m_asleep = true;
-    m_depth.stopped();
+    if (m_stream)
+        m_stream->stopped();
 }
 
 // Under m_eventMutex, before stamping. True when the caller, once it has let go of the

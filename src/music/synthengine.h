@@ -1,7 +1,6 @@
 #pragma once
 
 #include "audioclocksync.h"
-#include "streampolicy.h"
 #include "idledetector.h"
 #include "midioutput.h"
 #include "wavemixer.h"
@@ -25,6 +24,7 @@
 class IntroPlayer;
 class PulseOutput;
 class SequencerBridge;
+class StreamPolicy;
 struct WaveSound;
 
 // The built-in synthesizer: FluidSynth with a General MIDI SoundFont, plus the intro
@@ -197,7 +197,7 @@ private:
     std::shared_ptr<const WaveSound> m_chime;
     IdleDetector m_idle;
     bool m_asleep = false;          // nothing to render until the next message
-    StreamPolicy m_depth;
+    std::unique_ptr<StreamPolicy> m_stream;   // the sound server's; its senders' half
     bool m_stampAtRender = false;
     std::deque<Unstamped> m_unstamped;   // sent, not stamped yet, in the order sent
 
