@@ -312,11 +312,9 @@ template <typename Action> void FrmInto::act(Action&& action)
 
 void FrmInto::letHeldInputThrough()
 {
-    // A replayed click may play a sequence of its own; what arrives meanwhile waits
-    // behind the clicks made before it, for the letting-through under way.
+    // A replayed click may play a sequence of its own; what arrives meanwhile comes
+    // behind the clicks made before it.
     m_input.letThrough();
-    if (m_input.lettingThrough())
-        return;
     if (m_closePending) {
         m_closePending = false;
         close();

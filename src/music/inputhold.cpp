@@ -11,13 +11,6 @@ void InputHold::lift()
 
 void InputHold::letThrough()
 {
-    if (m_lettingThrough)
-        return;
-    m_lettingThrough = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_lettingThrough};
     while (!held() && !m_waiting.empty()) {
         // Taken off before it runs: what it admits joins the end.
         const Input input = std::move(m_waiting.front().input);

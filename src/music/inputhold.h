@@ -23,11 +23,10 @@ public:
     // Ends a hold but leaves what waits for letThrough(), for a caller that has more to
     // do first (redraw, close a playback).
     void lift();
-    // Runs what waits, oldest first, until nothing waits or a hold begins again. Inside a
-    // letting-through already under way it does nothing: that one carries on, so input
-    // that came during a hold begun meanwhile still waits behind the older input.
+    // Runs what waits, oldest first, until nothing waits or a hold begins again. A hold
+    // that ends while older input is being let through lets the rest through there and
+    // then, its own behind it, so the order is the student's whatever the nesting.
     void letThrough();
-    bool lettingThrough() const { return m_lettingThrough; }
 
     // Runs `input` now, or keeps it until the hold ends. A kind other than 0 lets the
     // caller keep one input of a sort (waits) or drop them (drop).
@@ -55,5 +54,4 @@ private:
     };
     std::deque<Waiting> m_waiting;
     int m_depth = 0;
-    bool m_lettingThrough = false;
 };

@@ -43,7 +43,6 @@ TEST_P(InputHoldStories, InputComesInTheOrderTheStudentGaveIt)
     EXPECT_EQ(rig.heard, s.heard) << s.story;
     EXPECT_TRUE(rig.hold.empty()) << s.story;
     EXPECT_FALSE(rig.hold.held()) << s.story;
-    EXPECT_FALSE(rig.hold.lettingThrough()) << s.story;
 }
 
 constexpr int kStop = 1;
@@ -116,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   r.mark("after");
               },
               {"| in scope", "a", "| after"}},
-        Story{"a hold ending while replaying: what came during it waits behind the older input",
+        Story{"a hold ending while replaying lets the older input through, then its own",
               [](Rig& r) {
                   r.hold.hold();
                   // "a" plays a sequence of its own, during which "c" comes.
@@ -129,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                   r.admit("b");
                   r.hold.release();
               },
-              {"a", "| a's hold ended", "b", "c"}},
+              {"a", "b", "c", "| a's hold ended"}},
         Story{"holds in a row while replaying keep the order the input came in",
               [](Rig& r) {
                   r.hold.hold();
