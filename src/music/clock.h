@@ -21,7 +21,10 @@ public:
     virtual void runEventsUntil(double deadline, const std::function<bool()>& done = {}) = 0;
 
     // Until the deadline the window repaints but takes no input: clicks and keys wait
-    // in the queue and arrive afterwards, as after a blocking pause.
+    // and arrive, oldest first, with the next wait that lets events through, as after a
+    // blocking pause. The system clock leaves them in the window system's queue, the one
+    // place that hands them back as they came (shortcuts, double clicks, the pointer's
+    // moves); the virtual clock holds its actions in an InputHold.
     virtual void waitWithoutInput(double deadline) { sleepUntil(deadline); }
 
     // Wall clock as seconds since midnight (with fractions); wraps to 0 at midnight.

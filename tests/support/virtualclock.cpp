@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 VirtualClock::VirtualClock(double secondsSinceMidnightAtZero)
@@ -25,9 +26,25 @@ void VirtualClock::at(double time, std::function<void()> action)
     m_actions.emplace(time, std::move(action));
 }
 
+void VirtualClock::waitWithoutInput(double deadline)
+{
+    m_held.hold();
+    while (!m_actions.empty() && m_actions.begin()->first < deadline) {
+        auto action = std::move(m_actions.begin()->second);
+        m_actions.erase(m_actions.begin());
+        m_held.admit([action = std::move(action)] {
+            action();
+            QCoreApplication::processEvents();
+        });
+    }
+    m_held.lift();
+    sleepUntil(deadline);
+}
+
 void VirtualClock::runDue()
 {
     QCoreApplication::processEvents();
+    m_held.letThrough();
     while (!m_actions.empty() && m_actions.begin()->first <= m_now) {
         auto action = std::move(m_actions.begin()->second);
         m_actions.erase(m_actions.begin());
@@ -54,8 +71,9 @@ void VirtualClock::runEventsUntil(double deadline, const std::function<bool()>& 
 
 void VirtualClock::runAll()
 {
-    while (!m_actions.empty()) {
-        m_now = std::max(m_now, m_actions.begin()->first);
+    while (hasPending()) {
+        if (!m_actions.empty())
+            m_now = std::max(m_now, m_actions.begin()->first);
         runDue();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "inputhold.h"
 
 #include <functional>
 #include <map>
@@ -14,13 +15,16 @@ public:
     double now() const override { return m_now; }
     void sleepUntil(double deadline) override;
     void runEventsUntil(double deadline, const std::function<bool()>& done = {}) override;
+    // The actions falling due meanwhile are the student's input: they wait in a hold and
+    // come, oldest first, with the next wait that lets events through.
+    void waitWithoutInput(double deadline) override;
     double secondsSinceMidnight() const override;
 
     void at(double time, std::function<void()> action);
     void advance(double seconds) { m_now += seconds; }
     // Runs every scheduled action, moving time forward as needed.
     void runAll();
-    bool hasPending() const { return !m_actions.empty(); }
+    bool hasPending() const { return !m_actions.empty() || !m_held.empty(); }
 
 private:
     void runDue();
@@ -28,4 +32,5 @@ private:
     double m_now = 0;
     double m_midnightOffset;
     std::multimap<double, std::function<void()>> m_actions;
+    InputHold m_held;
 };
