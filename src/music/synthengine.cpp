@@ -2,20 +2,14 @@
 
 #include "introplayer.h"
 #include "pulseoutput.h"
-#include "sequencerbridge.h"
+#include "stampscheduler.h"
 #include "streampolicy.h"
+#include "synthesizer.h"
 #include "wavesound.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include <fluidsynth.h>
-
-#ifdef PENTARO_HAVE_ALSA
-#include <alsa/asoundlib.h>
-#endif
 
 #include <algorithm>
 #include <chrono>
@@ -23,8 +17,7 @@
 #include <limits>
 
 namespace {
-// FluidSynth renders and the sequencer dispatches in blocks of this many frames.
-constexpr int kBlock = 64;
+constexpr int kBlock = Synthesizer::BlockFrames;
 // Covers how early the audio thread may run relative to its smoothed clock.
 constexpr double kJitterMargin = 0.003;
 
@@ -36,11 +29,6 @@ constexpr int kServerRequest = 64;
 // for, plus a margin for a sender that wakes a little late. The latency stays so when
 // the buffer grows: a message that comes too late for it sounds as soon as it can.
 constexpr double kServerMargin = 0.0015;
-// Reports of when a frame plays are exact on average but noisy (the server's come in
-// bursts, an audio thread wakes late now and then): lock on quickly, then follow the drift
-// of the card's clock, and let no single report pull the estimate by more than a fraction
-// of a block.
-constexpr AudioClockSync::Tuning kClockTuning{0.1, 2.0, 2.0, 0.0005};
 // FluidSynth's ALSA driver when no sound server answers: four 64-frame periods, so a
 // key sounds about 4.3 ms of stamping plus 4 to 5.3 ms of buffer after it is pressed.
 // (256-frame periods took 25 to 30 ms; three periods of 64 dropped out.)
@@ -51,37 +39,10 @@ constexpr int kDefaultPeriod = 512;
 // nothing sounding or pending.
 constexpr double kIdleHang = 1.0;
 constexpr float kIdleThreshold = 1e-4f;
-// Below this (-46 dB) the synthesizer may stand still for part of a block, so that a note
-// starts on its own frame: a gap of a millisecond in a tail this faint, just before a new
-// note starts, is masked by that note.
-constexpr float kQuietLevel = 5e-3f;
 
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void quietLog(int, const char*, void*)
-{
-}
-
-#ifdef PENTARO_HAVE_ALSA
-void quietAlsa(const char*, int, const char*, int, const char*, ...)
-{
-}
-#endif
-
-// A missing sound device is reported once, in Italian, not on stderr.
-void silenceLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
-            fluid_set_log_function(level, quietLog, nullptr);
-#ifdef PENTARO_HAVE_ALSA
-        snd_lib_error_set_handler(quietAlsa);
-#endif
-    });
 }
 }
 
@@ -156,15 +117,9 @@ SynthEngine::SynthEngine(Options options)
     : m_options(std::move(options))
     , m_rate(m_options.sampleRate)
     , m_link(std::make_shared<Link>())
-    , m_sync(m_options.sampleRate, kClockTuning)
     , m_idle(std::llround(kIdleHang * m_options.sampleRate), kIdleThreshold)
 {
     m_link->engine = this;
-    m_stampAtRender = m_options.stampAtRender;
-    silenceLibraries();
-    m_period = m_options.periodFrames > 0 ? m_options.periodFrames : kDefaultPeriod;
-    m_latency = m_options.latencyFrames > 0 ? m_options.latencyFrames
-                                            : m_period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
     m_clock = m_options.clock;
     if (!m_clock) {
         if (m_options.mode == Mode::Offline)
@@ -172,20 +127,15 @@ SynthEngine::SynthEngine(Options options)
         else
             m_clock = steadySeconds;
     }
-
+    m_synth = std::make_unique<Synthesizer>(m_rate, m_options.soundFonts);
+    m_scheduler = std::make_unique<StampScheduler>(*m_synth, m_rate, [this] { return m_clock(); }, m_rendered);
+    m_scheduler->setStampAtRender(m_options.stampAtRender);
+    m_period = m_options.periodFrames > 0 ? m_options.periodFrames : kDefaultPeriod;
+    m_scheduler->setLatency(m_options.latencyFrames > 0
+                                ? m_options.latencyFrames
+                                : m_period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate))));
     m_settings = new_fluid_settings();
     fluid_settings_setnum(m_settings, "synth.sample-rate", m_rate);
-    fluid_settings_setnum(m_settings, "synth.gain", 0.6);
-    fluid_settings_setint(m_settings, "synth.chorus.active", 0);
-    fluid_settings_setint(m_settings, "synth.reverb.active", 1);
-    // The intro must not reset the channels the program set up; it is cleaned up at close.
-    fluid_settings_setint(m_settings, "player.reset-synth", 0);
-    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-    m_synth = new_fluid_synth(m_settings);
-    loadSoundFont();
-
-    m_bridge = std::make_unique<SequencerBridge>(m_synth);
-    m_intro = std::make_unique<IntroPlayer>(m_synth);
 
     m_chime = WaveSound::chime(m_rate);
 
@@ -212,43 +162,29 @@ SynthEngine::~SynthEngine()
         m_sinkWake.notify_all();
         m_sinkThread.join();
     }
-    m_intro.reset();
-    m_bridge.reset();
-    delete_fluid_synth(m_synth);
+    m_scheduler.reset();
+    m_synth.reset();
     delete_fluid_settings(m_settings);
 }
 
 QStringList SynthEngine::standardSoundFonts()
 {
-    return {QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("pentaro.sf2")),
-            QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2"),
-            QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
-            QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")};
+    return Synthesizer::standardSoundFonts();
 }
 
-void SynthEngine::loadSoundFont()
+QString SynthEngine::problem() const
 {
-    const QStringList candidates = m_options.soundFonts.isEmpty() ? standardSoundFonts() : m_options.soundFonts;
-    QStringList unreadable;
-    for (const QString& path : candidates) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        if (fluid_synth_sfload(m_synth, QFile::encodeName(path).constData(), 1) != FLUID_FAILED) {
-            m_soundFont = path;
-            return;
-        }
-        unreadable << path;
-    }
-    const QString userFolder = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    QString text = unreadable.isEmpty()
-        ? QStringLiteral("Non è installato nessun SoundFont General MIDI: il sintetizzatore interno resterà muto.")
-        : QStringLiteral("Il SoundFont \"%1\" non si può leggere: il sintetizzatore interno resterà muto.")
-              .arg(QDir::toNativeSeparators(unreadable.first()));
-    text += QStringLiteral("\nPer sentire le note installare il pacchetto \"timgm6mb-soundfont\" oppure "
-                           "\"fluid-soundfont-gm\", o copiare un SoundFont con il nome \"pentaro.sf2\" nella "
-                           "cartella %1.")
-                .arg(userFolder);
-    m_problem = text;
+    return m_synth->problem();
+}
+
+QString SynthEngine::soundFont() const
+{
+    return m_synth->soundFont();
+}
+
+int SynthEngine::latencyFrames() const
+{
+    return m_scheduler->latency();
 }
 
 bool SynthEngine::startOutput()
@@ -271,8 +207,8 @@ bool SynthEngine::startOutput()
         std::lock_guard lock(m_eventMutex);
         m_period = period;
         if (m_options.latencyFrames <= 0)
-            m_latency = period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate)));
-        m_sync = AudioClockSync(m_rate, kClockTuning);
+            m_scheduler->setLatency(period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate))));
+        m_scheduler->restartClock();
     }
     m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
     if (!m_driver)
@@ -296,8 +232,8 @@ bool SynthEngine::startServerOutput()
         std::lock_guard lock(m_eventMutex);
         m_period = request;
         if (m_options.latencyFrames <= 0)
-            m_latency = buffer + int(std::lround(kServerMargin * m_rate));
-        m_sync = AudioClockSync(m_rate, kClockTuning);
+            m_scheduler->setLatency(buffer + int(std::lround(kServerMargin * m_rate)));
+        m_scheduler->restartClock();
         m_stream = std::move(policy);
     }
     pulse->setOpenLimit(m_options.serverTimeout);
@@ -312,7 +248,7 @@ bool SynthEngine::startServerOutput()
         std::lock_guard lock(m_eventMutex);
         if (pulse->requestFrames() > 0)
             m_period = pulse->requestFrames();
-        m_stampAtRender = true;
+        m_scheduler->setStampAtRender(true);
     }
     m_pulse = std::move(pulse);
     m_driverName = QStringLiteral("pulseaudio");
@@ -337,7 +273,7 @@ unsigned long SynthEngine::underruns() const
 quint64 SynthEngine::lateMessages() const
 {
     std::lock_guard lock(m_eventMutex);
-    return m_bridge->late();
+    return m_scheduler->late();
 }
 
 bool SynthEngine::realtimeAudio() const
@@ -374,16 +310,6 @@ std::unique_ptr<MidiOutput> SynthEngine::openOutput(int& error)
 
 // ---- time-stamped messages ----
 
-qint64 SynthEngine::stampLocked(double time)
-{
-    // Before the output's first period there is no estimate yet: the next frame renders
-    // about now.
-    const qint64 rendered = m_rendered.load();
-    const qint64 at = m_sync.valid() ? qint64(std::llround(m_sync.frameAt(time)))
-                                     : rendered + std::max<qint64>(0, std::llround((time - m_clock()) * m_rate));
-    return std::max(at + m_latency.load(), m_bridge->earliest());
-}
-
 int SynthEngine::send(quint32 packed)
 {
     return sendAt(packed, m_clock());
@@ -397,15 +323,16 @@ int SynthEngine::sendAt(quint32 packed, double time)
     bool depth = false;
     {
         std::lock_guard lock(m_eventMutex);
-        if (!m_bridge->setMessage(packed))
+        if (!m_scheduler->prepare(packed))
             return MidiError::Ok;
-        if (!m_bridge->preparedOnset() && quietLocked()) {
-            queueLocked({time, packed, Unstamped::Message}, std::nullopt);
+        const StampScheduler::Message message{time, packed, StampScheduler::Message::Short};
+        if (!m_scheduler->preparedOnset() && quietLocked()) {
+            m_scheduler->queue(message, std::nullopt);
             return MidiError::Ok;
         }
-        depth = m_stream && m_stream->message(m_clock(), time, m_bridge->preparedOnset());
+        depth = m_stream && m_stream->message(m_clock(), time, m_scheduler->preparedOnset());
         resume = wakeLocked();
-        handOverLocked({time, packed, Unstamped::Message});
+        m_scheduler->handOver(message);
     }
     if (depth)
         applyDepth();
@@ -444,11 +371,11 @@ void SynthEngine::silenceAt(double time)
         // and a fast beat leaves too little time to hand it over that far ahead.
         std::lock_guard lock(m_eventMutex);
         if (quietLocked()) {
-            queueLocked({time, 0, Unstamped::AllOff}, std::nullopt);
+            m_scheduler->queue({time, 0, StampScheduler::Message::AllOff}, std::nullopt);
             return;
         }
         resume = wakeLocked();
-        handOverLocked({time, 0, Unstamped::AllOff});
+        m_scheduler->handOver({time, 0, StampScheduler::Message::AllOff});
     }
     if (resume)
         resumeOutput();
@@ -460,63 +387,16 @@ void SynthEngine::allNotesOff()
     {
         // Starts no sound: the buffer's depth stays as it is.
         std::lock_guard lock(m_eventMutex);
-        const Unstamped notesOff{m_clock(), 0, Unstamped::NotesOff};
+        const StampScheduler::Message notesOff{m_clock(), 0, StampScheduler::Message::NotesOff};
         if (quietLocked()) {
-            queueLocked(notesOff, std::nullopt);
+            m_scheduler->queue(notesOff, std::nullopt);
             return;
         }
         resume = wakeLocked();
-        handOverLocked(notesOff);
+        m_scheduler->handOver(notesOff);
     }
     if (resume)
         resumeOutput();
-}
-
-// Under m_eventMutex: stamped now, or when the audio thread comes near it.
-void SynthEngine::handOverLocked(const Unstamped& message)
-{
-    if (m_stampAtRender)
-        m_unstamped.push_back(message);
-    else
-        queueLocked(message, stampLocked(message.time));
-}
-
-// Under m_eventMutex: queued for `stamp`, or with none applied at once (see quietLocked).
-void SynthEngine::queueLocked(const Unstamped& message, std::optional<qint64> stamp)
-{
-    const auto take = [&] {
-        if (stamp)
-            m_bridge->queue(*stamp);
-        else
-            m_bridge->applyNow();
-    };
-    if (message.kind == Unstamped::Message) {
-        m_bridge->setMessage(message.packed);
-        take();
-        return;
-    }
-    // One event for every channel: a metronome resets at each beat.
-    m_bridge->setAllNotesOff(SequencerBridge::AllChannels);
-    take();
-    if (message.kind == Unstamped::AllOff) {
-        m_bridge->setAllSoundsOff(SequencerBridge::AllChannels);
-        take();
-    }
-}
-
-// Audio thread, under m_eventMutex: stamps the messages due before `limit`. They keep the
-// order they were sent in; one meant earlier than the one before it waits for it, as the
-// sequencer would have it anyway.
-void SynthEngine::stampDueLocked(qint64 limit)
-{
-    while (!m_unstamped.empty()) {
-        const Unstamped& message = m_unstamped.front();
-        const qint64 stamp = stampLocked(message.time);
-        if (stamp >= limit)
-            break;
-        queueLocked(message, stamp);
-        m_unstamped.pop_front();
-    }
 }
 
 // Under m_eventMutex: the output is stopped and nothing waits to be played. A message
@@ -525,7 +405,7 @@ void SynthEngine::stampDueLocked(qint64 limit)
 // the depth that note asks for.
 bool SynthEngine::quietLocked() const
 {
-    return m_asleep && !m_bridge->waiting() && m_unstamped.empty();
+    return m_asleep && !m_scheduler->waiting();
 }
 
 // Under m_eventMutex: the output stops, and what was played before it no longer counts.
@@ -551,7 +431,7 @@ bool SynthEngine::wakeLocked()
     // soon as it is written. Dated so until the server asks for it, the message that wakes
     // it keeps the same latency as every other one, and a note handed over ahead of a
     // sequence stays in step.
-    m_sync.anchor(m_clock(), frame);
+    m_scheduler->sync().anchor(m_clock(), frame);
     return true;
 }
 
@@ -590,7 +470,7 @@ bool SynthEngine::renderToServer(int frames, float* left, float* right, double a
     if (first) {
         {
             std::lock_guard lock(m_eventMutex);
-            m_sync.anchorAtWrite(m_clock(), m_rendered.load());
+            m_scheduler->sync().anchorAtWrite(m_clock(), m_rendered.load());
         }
         return render(frames, left, right, std::numeric_limits<double>::quiet_NaN());
     }
@@ -600,7 +480,7 @@ bool SynthEngine::renderToServer(int frames, float* left, float* right, double a
 qint64 SynthEngine::nextOnsetBefore(qint64 limit) const
 {
     std::lock_guard lock(m_eventMutex);
-    return m_bridge->nextOnsetBefore(limit);
+    return m_scheduler->nextOnsetBefore(limit);
 }
 
 // At the start of a block: applies what is due by half a block into it, and says how
@@ -608,8 +488,8 @@ qint64 SynthEngine::nextOnsetBefore(qint64 limit) const
 bool SynthEngine::dispatch(qint64 blockStart, qint64& blocks)
 {
     std::lock_guard lock(m_eventMutex);
-    m_bridge->dispatch(blockStart + kBlock / 2);
-    const qint64 next = m_bridge->nextStamp();
+    m_scheduler->dispatch(blockStart + kBlock / 2);
+    const qint64 next = m_scheduler->nextStamp();
     blocks = next < 0 ? std::numeric_limits<qint64>::max() : std::max<qint64>(1, (next - blockStart) / kBlock);
     return m_asleep;
 }
@@ -622,11 +502,11 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     bool asleep = false;
     {
         std::lock_guard lock(m_eventMutex);
-        m_sync.period(time, first, frames);
+        m_scheduler->sync().period(time, first, frames);
         // Up to the first block after this period: whatever may start inside it is queued.
-        stampDueLocked(first + frames + kBlock);
+        m_scheduler->stampDue(first + frames + kBlock);
         asleep = m_asleep;
-        m_waves.takePending(first);
+        m_synth->waves().takePending(first);
     }
     int done = 0;
     auto silent = [&](int n) {
@@ -635,11 +515,11 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     };
     qint64 blocks = 1;
     while (done < frames) {
-        if (m_phase == 0) {
+        if (m_synth->phase() == 0) {
             // Between two blocks of the synthesizer. A note due inside the next block would
             // start at a block's start, up to a block off its frame; while the output is
             // faint the synthesizer can as well stand still until that frame.
-            const qint64 next = asleep || !m_quiet ? -1 : nextOnsetBefore(m_position + kBlock);
+            const qint64 next = asleep || !m_synth->quiet() ? -1 : nextOnsetBefore(m_position + kBlock);
             if (next > m_position) {
                 const int wait = int(std::min<qint64>(next - m_position, frames - done));
                 silent(wait);
@@ -653,28 +533,18 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
         // FluidSynth renders many blocks in one call as well as one, and every call has a
         // cost of its own: one call goes up to the block the next event falls in.
         const qint64 whole = std::min<qint64>(blocks, (frames - done) / kBlock);
-        const int n = m_phase == 0 && whole > 1 ? int(whole) * kBlock : std::min(frames - done, kBlock - m_phase);
-        float* out[2] = {left + done, right + done};
-        // No separate effect buffers: reverb is mixed into the dry output.
-        float* fx[4] = {left + done, right + done, left + done, right + done};
+        const int phase = m_synth->phase();
+        const int n = phase == 0 && whole > 1 ? int(whole) * kBlock : std::min(frames - done, kBlock - phase);
         if (asleep) {
             // Not rendering: the synthesizer stays at the start of its block.
             silent(n);
         } else {
-            fluid_synth_process(m_synth, n, 4, fx, 2, out);
-            // The last block's level decides whether the next may stand still.
-            for (int i = std::max(done, done + n - kBlock); i < done + n; ++i)
-                m_blockPeak = std::max({m_blockPeak, std::abs(left[i]), std::abs(right[i])});
-            m_phase = (m_phase + n) % kBlock;
-            if (m_phase == 0) {
-                m_quiet = m_blockPeak < kQuietLevel;
-                m_blockPeak = 0.0f;
-            }
+            m_synth->render(n, left + done, right + done);
         }
         done += n;
         m_position += n;
     }
-    m_waves.mix(first, frames, left, right);
+    m_synth->waves().mix(first, frames, left, right);
     float peak = 0.0f;
     for (int i = 0; i < frames; ++i) {
         left[i] = std::clamp(left[i], -1.0f, 1.0f);
@@ -686,10 +556,9 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     }
     m_rendered.store(m_position);
 
-    const bool sounding = m_waves.sounding() || fluid_synth_get_active_voice_count(m_synth) > 0
-        || m_intro->playing();
+    const bool sounding = m_synth->sounding();
     std::lock_guard lock(m_eventMutex);
-    const bool waiting = m_waves.hasPending() || m_bridge->waiting() || !m_unstamped.empty();
+    const bool waiting = m_synth->waves().hasPending() || m_scheduler->waiting();
     m_idle.rendered(m_position, sounding || waiting, peak);
     if (!waiting && m_idle.idle())
         sleepLocked();
@@ -740,9 +609,10 @@ std::vector<float> SynthEngine::takeCaptured()
 double SynthEngine::frameTime(qint64 frame) const
 {
     std::lock_guard lock(m_eventMutex);
-    if (!m_sync.valid())
+    const AudioClockSync& sync = m_scheduler->sync();
+    if (!sync.valid())
         return m_clock() + double(frame - m_rendered.load()) / m_rate;
-    return m_sync.timeAt(double(frame));
+    return sync.timeAt(double(frame));
 }
 
 // ---- waves ----
@@ -762,7 +632,7 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
     {
         std::lock_guard lock(m_eventMutex);
         resume = wakeLocked();
-        m_waves.hand(sound, std::max(stampLocked(m_clock()), m_bridge->lastDispatched() + 1));
+        m_synth->waves().hand(sound, std::max(m_scheduler->stamp(m_clock()), m_scheduler->lastDispatched() + 1));
         // Keeping a reference here means the audio thread seldom frees a sound itself.
         previous = std::exchange(m_lastWave, sound);
     }
@@ -774,7 +644,7 @@ void SynthEngine::playWave(const QString& path, bool useDefault)
 
 bool SynthEngine::openMidiFile(const QString& path)
 {
-    if (m_intro->isOpen())
+    if (m_synth->intro().isOpen())
         closeMidiFile();
     if (!outputReady() || path.isEmpty())
         return false;
@@ -783,16 +653,16 @@ bool SynthEngine::openMidiFile(const QString& path)
         return false;
     const QByteArray data = file.readAll();
     std::lock_guard render(m_renderMutex);
-    return m_intro->open(data, m_bridge->programs());
+    return m_synth->intro().open(data, m_scheduler->programs());
 }
 
 int SynthEngine::playMidiFile()
 {
     {
         std::lock_guard render(m_renderMutex);
-        if (!m_intro->isOpen())
+        if (!m_synth->intro().isOpen())
             return FileNotOpen;
-        if (!m_intro->start())
+        if (!m_synth->intro().start())
             return FileCannotPlay;
     }
     bool resume = false;
@@ -808,9 +678,9 @@ int SynthEngine::playMidiFile()
 int SynthEngine::closeMidiFile()
 {
     std::lock_guard render(m_renderMutex);
-    if (!m_intro->isOpen())
+    if (!m_synth->intro().isOpen())
         return FileNotOpen;
-    m_intro->close(m_bridge->programs());
+    m_synth->intro().close(m_scheduler->programs());
     return 0;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "audioclocksync.h"
 #include "idledetector.h"
 #include "midioutput.h"
-#include "wavemixer.h"
 
 #include <fluidsynth/types.h>
 
@@ -21,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-class IntroPlayer;
 class PulseOutput;
-class SequencerBridge;
+class StampScheduler;
 class StreamPolicy;
+class Synthesizer;
 struct WaveSound;
 
 // The built-in synthesizer: FluidSynth with a General MIDI SoundFont, plus the intro
@@ -79,9 +77,9 @@ public:
     // "pentaro.sf2" in the user's data folder, then the system's General MIDI SoundFonts.
     static QStringList standardSoundFonts();
     // Empty when a SoundFont is loaded; otherwise an Italian text for the user.
-    QString problem() const { return m_problem; }
-    QString soundFont() const { return m_soundFont; }
-    bool hasSoundFont() const { return !m_soundFont.isEmpty(); }
+    QString problem() const;
+    QString soundFont() const;
+    bool hasSoundFont() const { return !soundFont().isEmpty(); }
 
     // Device mode: opens the audio output if it is not open yet.
     bool startOutput();
@@ -90,7 +88,7 @@ public:
     QString outputErrorText() const;
     double sampleRate() const { return m_rate; }
     int periodFrames() const { return m_period; }
-    int latencyFrames() const { return m_latency.load(); }
+    int latencyFrames() const;
     // Sound server: the buffer the server granted, in frames; 0 otherwise.
     int bufferFrames() const;
     unsigned long underruns() const;
@@ -147,59 +145,37 @@ private:
     bool startServerOutput();
     bool dispatch(qint64 blockStart, qint64& blocks);
     qint64 nextOnsetBefore(qint64 limit) const;
-    qint64 stampLocked(double time);
-    // A message, or all notes (and sounds) off on every channel, for `time`.
-    struct Unstamped {
-        enum Kind : quint8 { Message, AllOff, NotesOff };
-        double time;
-        quint32 packed;
-        Kind kind;
-    };
-    void handOverLocked(const Unstamped& message);
-    void queueLocked(const Unstamped& message, std::optional<qint64> stamp);
-    void stampDueLocked(qint64 limit);
     void applyDepth();
-    void loadSoundFont();
     void memorySinkLoop();
     bool outputReady() const;
 
     Options m_options;
     const double m_rate;
     int m_period = 512;
-    std::atomic<int> m_latency{0};
     std::function<double()> m_clock;
-    QString m_soundFont;
-    QString m_problem;
     QString m_driverName;
     bool m_serverHung = false;   // the sound server accepted and then did not answer
 
-    fluid_settings_t* m_settings = nullptr;
-    fluid_synth_t* m_synth = nullptr;
+    fluid_settings_t* m_settings = nullptr;   // of the ALSA driver
     fluid_audio_driver_t* m_driver = nullptr;
     std::unique_ptr<PulseOutput> m_pulse;
-    std::unique_ptr<IntroPlayer> m_intro;        // under m_renderMutex
-    std::unique_ptr<SequencerBridge> m_bridge;   // under m_eventMutex
+    std::unique_ptr<Synthesizer> m_synth;          // rendering and the intro under m_renderMutex
+    std::unique_ptr<StampScheduler> m_scheduler;   // under m_eventMutex
     std::shared_ptr<Link> m_link;
 
     // Held for a whole render; also guards what FluidSynth does not lock itself (the
     // synth's timer list touched by creating and deleting a MIDI file player).
     std::mutex m_renderMutex;
     qint64 m_position = 0;          // next frame to render
-    int m_phase = 0;                // frames into the synthesizer's current block
-    float m_blockPeak = 0.0f;       // of the block being rendered
-    bool m_quiet = true;            // the last block was below the quiet level
 
-    // The sequencer queue, the clock estimate and the wave hand-over.
+    // The scheduler, the clock estimate and the wave hand-over (the waves are mixed under
+    // m_renderMutex).
     mutable std::mutex m_eventMutex;
-    AudioClockSync m_sync;
-    WaveMixer m_waves;   // handed over under this mutex, mixed under m_renderMutex
     std::shared_ptr<const WaveSound> m_lastWave;
     std::shared_ptr<const WaveSound> m_chime;
     IdleDetector m_idle;
     bool m_asleep = false;          // nothing to render until the next message
     std::unique_ptr<StreamPolicy> m_stream;   // the sound server's; its senders' half
-    bool m_stampAtRender = false;
-    std::deque<Unstamped> m_unstamped;   // sent, not stamped yet, in the order sent
 
     std::atomic<qint64> m_rendered{0};
 
