@@ -35,18 +35,6 @@ public:
     void drop(int kind);
     bool empty() const { return m_waiting.empty(); }
 
-    // Holds for its own lifetime.
-    class Scope {
-    public:
-        explicit Scope(InputHold& hold) : m_hold(hold) { m_hold.hold(); }
-        ~Scope() { m_hold.release(); }
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-    private:
-        InputHold& m_hold;
-    };
-
 private:
     struct Waiting {
         Input input;

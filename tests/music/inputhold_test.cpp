@@ -105,16 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
                   r.hold.release();
               },
               {"| inner ended", "a", "b"}},
-        Story{"a scope holds for its lifetime",
-              [](Rig& r) {
-                  {
-                      const InputHold::Scope held(r.hold);
-                      r.admit("a");
-                      r.mark("in scope");
-                  }
-                  r.mark("after");
-              },
-              {"| in scope", "a", "| after"}},
         Story{"a hold ending while replaying lets the older input through, then its own",
               [](Rig& r) {
                   r.hold.hold();
