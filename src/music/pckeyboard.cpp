@@ -19,20 +19,17 @@ void PcKeyboard::press(PhysicalKey key)
     if (offset < 0 || isHeld(key))
         return;
     const int note = KeyboardBase + offset;
-    if (!m_rules.holdOnlySounded)
-        m_sounding[size_t(key)] = note;
-    const bool sounded = m_hooks.noteOn(note, velocityOf(key));
-    if (m_rules.holdOnlySounded) {
-        if (!sounded)
-            return;
-        m_sounding[size_t(key)] = note;
-    }
+    // A note that did not sound lights nothing and is not held: the error's message box has
+    // taken the focus, and with it the key's release.
+    if (!m_hooks.noteOn(note, velocityOf(key)))
+        return;
+    m_sounding[size_t(key)] = note;
     m_hooks.show(note, true);
 }
 
 bool PcKeyboard::sounds(int note) const
 {
-    return std::find(m_sounding.begin(), m_sounding.end(), note) != m_sounding.end();
+    return note != 0 && std::find(m_sounding.begin(), m_sounding.end(), note) != m_sounding.end();
 }
 
 void PcKeyboard::release(PhysicalKey key)

@@ -15,16 +15,12 @@ public:
     struct Rules {
         // P sounds at this velocity, every other key at 90.
         int velocityOfP = 90;
-        // A key whose note did not sound lights nothing and is not held: the error's message
-        // box has taken the focus, and with it the key's release. Otherwise a key is held
-        // from its press on, so a release while its note starts already ends it.
-        bool holdOnlySounded = false;
         // After an octave change a release also sends the note-off of the new base, unless
         // another held key sounds that note.
         bool releaseAtNewBase = false;
     };
-    static constexpr Rules kEarTraining{100, true, true};
-    static constexpr Rules kComposer{90, false, false};
+    static constexpr Rules kEarTraining{100, true};
+    static constexpr Rules kComposer{90, false};
 
     struct Hooks {
         // Sounds the note on channel 1; false when it did not sound.

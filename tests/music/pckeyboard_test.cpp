@@ -106,9 +106,8 @@ TEST(PcKeyboard, EachWindowPlaysByItsRules)
          {press(K::Z), {Op::ForgetAll}, release(K::Z), press(K::Z)}, {"on 48 90", "lit 48", "on 48 90", "lit 48"}},
         {"a note that fails lights nothing and is not held", "ear training", ear,
          {{Op::FailingPress, K::Z}, release(K::Z), press(K::Z)}, {"on 48 90", "on 48 90", "lit 48"}},
-        {"a key is held from its press, so the box's release ends it", "composer", composer,
-         {{Op::FailingPress, K::Z}, release(K::Z), press(K::Z)},
-         {"on 48 90", "off 48", "out 48", "lit 48", "on 48 90", "lit 48"}},
+        {"a note that fails lights nothing and is not held", "composer", composer,
+         {{Op::FailingPress, K::Z}, release(K::Z), press(K::Z)}, {"on 48 90", "on 48 90", "lit 48"}},
     };
     for (const Story& s : stories) {
         Rig rig(s.rules);
