@@ -4,6 +4,7 @@
 #include "funzionimm.h"
 #include "grandstaff.h"
 #include "midiinput.h"
+#include "programrig.h"
 #include "regolo.h"
 #include "recordingsound.h"
 #include "staffview.h"
@@ -558,11 +559,8 @@ TEST_F(MidiDrill, NormalRunTakesANoteAsTheButtonOfItsNameAndABlackKeyAsWrong)
 // As the program builds it: the panel first, the keyboard given to the sound routines after.
 TEST(MidiDrillWiredLate, ANoteAnswersWhenTheKeyboardComesAfterThePanel)
 {
-    VirtualClock clock;
-    RecordingSound sound{clock};
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm{settings, sound, sound, sound, clock, messages};
+    ProgramRig rig;
+    FunzioniMM& mm = rig.mm;
     DrillPanel panel{mm};
     FakeMidiPorts ports;
     MidiInput input{ports};
