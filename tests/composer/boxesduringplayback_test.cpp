@@ -1,4 +1,5 @@
 #include "bookmarkpanel.h"
+#include "composerdriver.h"
 #include "frmcomposer.h"
 #include "funzionimm.h"
 #include "librarypanel.h"
@@ -118,10 +119,9 @@ struct Command {
     const char* box;   // the first box it opens; empty when it opens none
 };
 
-struct BoxesDuringPlayback : ::testing::TestWithParam<Command>, Rig {
+struct BoxesDuringPlayback : ::testing::TestWithParam<Command>, Rig, ComposerDriver {
     QTemporaryDir dir;
     QString root = dir.path() + "/Melodie/";
-    std::unique_ptr<FrmComposer> window;
     DialogCloser closer{boxes};
 
     void SetUp() override
@@ -135,25 +135,10 @@ struct BoxesDuringPlayback : ::testing::TestWithParam<Command>, Rig {
         window->activateWindow();
         for (int i = 0; i < 5 && !window->isActiveWindow(); ++i)
             QApplication::processEvents();
-        auto* keys = find<PianoKeyboard>("img2");
-        for (int pitch : {60, 62, 64}) {
-            const QPoint at = keys->keyArea(pitch - 36).center().toPoint();
-            QTest::mousePress(keys, Qt::LeftButton, {}, at);
-            QTest::mouseRelease(keys, Qt::LeftButton, {}, at);
-            click("cmdInsNota");
-        }
+        enter({60, 62, 64});
     }
     void TearDown() override { window->close(); }
 
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        T* w = window->findChild<T*>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
-    }
-    void click(const QString& name) { QTest::mouseClick(find(name), Qt::LeftButton); }
-    void trigger(const QString& name) { find<QAction>(name)->trigger(); }
     void openLibraryOn(const QString& entry)
     {
         trigger("mnuApri");

@@ -1,3 +1,4 @@
+#include "composerdriver.h"
 #include "frmcomposer.h"
 #include "midiexport.h"
 #include "pianokeyboard.h"
@@ -28,24 +29,17 @@ void PrintTo(const ReplaceCase& c, std::ostream* os)
 }
 
 // The composer's File menu exports over a file that is already there.
-class ComposerExport : public ::testing::TestWithParam<ReplaceCase>, public ProgramRig {
+class ComposerExport : public ::testing::TestWithParam<ReplaceCase>, public ProgramRig, public ComposerDriver {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(mm.MidiOpen(-1));
         window = std::make_unique<FrmComposer>(mm, help);
         window->show();
-        auto* keyboard = window->findChild<PianoKeyboard*>(QStringLiteral("img2"));
-        ASSERT_TRUE(keyboard);
-        const QPoint at = keyboard->keyArea(60 - 36).center().toPoint();
-        QTest::mousePress(keyboard, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(keyboard, Qt::LeftButton, {}, at);
-        QTest::mouseClick(window->findChild<QWidget*>(QStringLiteral("cmdInsNota")), Qt::LeftButton);
+        enter({60});
         ASSERT_FALSE(window->model().isEmpty());
     }
     void TearDown() override { window->close(); }
-
-    std::unique_ptr<FrmComposer> window;
 };
 
 TEST_P(ComposerExport, AsksBeforeReplacingAFileTheChooserDidNotSee)

@@ -1,4 +1,5 @@
 #include "bookmarkpanel.h"
+#include "composerdriver.h"
 #include "frmcomposer.h"
 #include "librarypanel.h"
 #include "melodyfile.h"
@@ -25,10 +26,9 @@
 namespace {
 
 // The composer with a library of its own, opened afresh as each run of the program would.
-struct ComposerFiles : ::testing::Test, ProgramRig {
+struct ComposerFiles : ::testing::Test, ProgramRig, ComposerDriver {
     QTemporaryDir dir;
     QString root = dir.path() + "/Melodie/";
-    std::unique_ptr<FrmComposer> window;
 
     void SetUp() override
     {
@@ -44,25 +44,8 @@ struct ComposerFiles : ::testing::Test, ProgramRig {
         window->show();
         sound.clear();
     }
-    template <typename T = QWidget>
-    T* find(const QString& name) const
-    {
-        T* w = window->findChild<T*>(name);
-        EXPECT_TRUE(w) << name.toStdString();
-        return w;
-    }
-    void click(const QString& name) { QTest::mouseClick(find(name), Qt::LeftButton); }
-    void trigger(const QString& name) { find<QAction>(name)->trigger(); }
-    void enter(std::initializer_list<int> pitches)
-    {
-        auto* keys = find<PianoKeyboard>("img2");
-        for (int p : pitches) {
-            const QPoint at = keys->keyArea(p - 36).center().toPoint();
-            QTest::mousePress(keys, Qt::LeftButton, {}, at);
-            QTest::mouseRelease(keys, Qt::LeftButton, {}, at);
-            click("cmdInsNota");
-        }
-    }
+    // Before the library folder goes.
+    void TearDown() override { window.reset(); }
     // Every short message with its time from the first note.
     QStringList played() const
     {
