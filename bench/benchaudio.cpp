@@ -49,8 +49,77 @@ std::unique_ptr<MidiOutput> DatedSynth::open(int, int& error)
     return std::make_unique<Output>(*this, std::move(inner));
 }
 
+MemorySink::MemorySink(double rate, int periodFrames)
+    : m_rate(rate)
+    , m_period(periodFrames > 0 ? periodFrames : 512)
+{
+}
+
+MemorySink::~MemorySink()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+AudioDriver::Start MemorySink::start(AudioSource& source)
+{
+    m_source = &source;
+    m_thread = std::thread([this] { loop(); });
+    return Start::Started;
+}
+
+void MemorySink::loop()
+{
+    std::vector<float> left(static_cast<size_t>(m_period)), right(static_cast<size_t>(m_period));
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(m_period / m_rate));
+    auto next = std::chrono::steady_clock::now();
+    const double start = m_source->now();
+    qint64 periods = 0;
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        lock.unlock();
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        m_source->render(m_period, left.data(), right.data(), start + double(periods++) * m_period / m_rate);
+        lock.lock();
+        for (size_t i = 0; i < left.size(); ++i)
+            m_captured.push_back(0.5f * (left[i] + right[i]));
+        next += period;
+        m_wake.wait_until(lock, next, [this] { return m_stop; });
+    }
+}
+
+std::vector<float> MemorySink::takeCaptured()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<float> out;
+    out.swap(m_captured);
+    return out;
+}
+
+SynthEngine::Options memorySink(double rate, int periodFrames)
+{
+    SynthEngine::Options options;
+    options.sampleRate = rate;
+    options.outputs = {[periodFrames](double rate) { return std::make_unique<MemorySink>(rate, periodFrames); }};
+    return options;
+}
+
+MemorySink& memorySinkOf(SynthEngine& synth)
+{
+    return dynamic_cast<MemorySink&>(*synth.driver());
+}
+
 Capture::Capture(SynthEngine& synth, double rate)
     : m_synth(synth)
+    , m_memory(memorySinkOf(synth))
     , m_rate(rate)
     , m_thread([this] {
         nameBenchThread("capture");
@@ -61,6 +130,7 @@ Capture::Capture(SynthEngine& synth, double rate)
 
 Capture::Capture(SynthEngine& synth, double rate, BlockSink sink)
     : m_synth(synth)
+    , m_memory(memorySinkOf(synth))
     , m_rate(rate)
     , m_sink(std::move(sink))
     , m_thread([this] {
@@ -110,7 +180,7 @@ void Capture::loop()
 
 void Capture::append()
 {
-    const std::vector<float> block = m_synth.takeCaptured();
+    const std::vector<float> block = m_memory.takeCaptured();
     const qint64 first = m_frames;
     m_frames += qint64(block.size());
     const double endTime = m_synth.frameTime(m_frames);

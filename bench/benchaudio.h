@@ -3,9 +3,10 @@
 #include "benchtiming.h"
 
 // What the benchmarks that listen to the built-in synthesizer share: the system clock and
-// CPU readings, a device list that dates the notes it passes on, the capture of the
-// synthesizer's memory sink, and the onset finder.
+// CPU readings, a device list that dates the notes it passes on, the synthesizer's memory
+// sink and its capture, and the onset finder.
 
+#include "audiodriver.h"
 #include "messageservice.h"
 #include "midioutput.h"
 #include "sounds.h"
@@ -47,6 +48,38 @@ private:
     std::function<bool(quint32)> m_dated;
 };
 
+// The synthesizer's output in memory: a thread renders each period at the real rate, at
+// its own moment on the sink's exact clock however late the thread woke to render it, and
+// keeps the mono mix.
+class MemorySink final : public AudioDriver {
+public:
+    MemorySink(double rate, int periodFrames);
+    ~MemorySink() override;
+
+    Start start(AudioSource& source) override;
+    int periodFrames() const override { return m_period; }
+    int latencyFrames() const override { return periodLatency(m_period, m_rate); }
+
+    // The mono output rendered since the last call.
+    std::vector<float> takeCaptured();
+
+private:
+    void loop();
+
+    const double m_rate;
+    const int m_period;
+    AudioSource* m_source = nullptr;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::vector<float> m_captured;
+};
+
+// A synthesizer at `rate` that renders into a memory sink; periodFrames 0: 512 frames.
+SynthEngine::Options memorySink(double rate, int periodFrames = 0);
+MemorySink& memorySinkOf(SynthEngine& synth);
+
 // Drains the synthesizer's memory sink often, so its buffer never grows large enough
 // for a reallocation to hold up the rendering thread.
 class Capture {
@@ -77,6 +110,7 @@ private:
     };
 
     SynthEngine& m_synth;
+    MemorySink& m_memory;
     const double m_rate;
     const BlockSink m_sink;
     qint64 m_frames = 0;

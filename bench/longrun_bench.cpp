@@ -319,14 +319,6 @@ private:
     Figures m_figures;
 };
 
-SynthEngine::Options memorySink()
-{
-    SynthEngine::Options options;
-    options.mode = SynthEngine::Mode::MemorySink;
-    options.sampleRate = kRate;
-    return options;
-}
-
 std::string runLength(double seconds)
 {
     char text[32];
@@ -453,7 +445,7 @@ private:
 
 bool metronomeReal(double seconds)
 {
-    SynthEngine synth(memorySink());
+    SynthEngine synth(memorySink(kRate));
     if (!synth.hasSoundFont()) {
         std::printf("metronome: skipped, the synthesizer loaded no SoundFont\n");
         return true;
@@ -502,7 +494,7 @@ bool melodyReal(double seconds)
 {
     const int events = 200, tempo = 120;
     const Grid grid = passSchedule(melody(events), tempo);
-    SynthEngine synth(memorySink());
+    SynthEngine synth(memorySink(kRate));
     if (!synth.hasSoundFont()) {
         std::printf("melody: skipped, the synthesizer loaded no SoundFont\n");
         return true;

@@ -52,11 +52,7 @@ struct Options {
 
 bool run(const Scenario& sc, const Options& options)
 {
-    SynthEngine::Options synthOptions;
-    synthOptions.mode = SynthEngine::Mode::MemorySink;
-    synthOptions.sampleRate = kRate;
-    synthOptions.periodFrames = options.period;
-    SynthEngine synth(synthOptions);
+    SynthEngine synth(memorySink(kRate, options.period));
     if (!synth.hasSoundFont()) {
         std::printf("%s: skipped, the synthesizer loaded no SoundFont\n", sc.name.c_str());
         return true;

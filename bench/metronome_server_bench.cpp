@@ -18,6 +18,7 @@
 #include "serverrecorder.h"
 #include "settings.h"
 #include "synthengine.h"
+#include "systemsound.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -51,9 +52,11 @@ int run(const Options& o)
     // An idle null sink sleeps up to 2 s before it takes up a new stream's latency.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 
+    SystemSound::Device device;
+    device.bufferFrames = o.buffer;
+    device.periodFrames = o.request;
     SynthEngine::Options synthOptions;
-    synthOptions.bufferFrames = o.buffer;
-    synthOptions.periodFrames = o.request;
+    synthOptions.outputs = SystemSound::deviceOutputs(device);
     SynthEngine synth(synthOptions);
     if (!synth.hasOutput() || synth.driverName() != QLatin1String("pulseaudio")) {
         std::fprintf(stderr, "metronome_server_bench: no sound server stream\n");

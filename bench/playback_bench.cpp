@@ -15,6 +15,7 @@
 #include "playbackengine.h"
 #include "settings.h"
 #include "synthengine.h"
+#include "systemsound.h"
 
 #include <QApplication>
 
@@ -156,10 +157,7 @@ bool report(const Played& p, const std::vector<float>& audio, const std::functio
 // The synthesizer renders into memory at the real rate.
 bool runInMemory(int events, int tempo)
 {
-    SynthEngine::Options synthOptions;
-    synthOptions.mode = SynthEngine::Mode::MemorySink;
-    synthOptions.sampleRate = kRate;
-    SynthEngine synth(synthOptions);
+    SynthEngine synth(memorySink(kRate));
     if (!synth.hasSoundFont()) {
         std::printf("playback_bench: skipped, the synthesizer loaded no SoundFont\n");
         return true;
@@ -184,7 +182,9 @@ bool runOnServer(int events, int tempo)
         return false;
     // An idle null sink sleeps up to 2 s before it takes up a new stream's latency.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
-    SynthEngine synth;
+    SynthEngine::Options synthOptions;
+    synthOptions.outputs = SystemSound::deviceOutputs();
+    SynthEngine synth(synthOptions);
     if (!synth.hasOutput() || !synth.hasSoundFont()) {
         std::printf("playback_bench: no audio output or no SoundFont: %s\n", qPrintable(synth.problem()));
         recorder.finish();

@@ -14,6 +14,7 @@
 #include "benchreport.h"
 #include "serverrecorder.h"
 #include "synthengine.h"
+#include "systemsound.h"
 
 #include <QCoreApplication>
 
@@ -58,12 +59,14 @@ int main(int argc, char** argv)
     const int strokes = argc > 1 ? std::atoi(argv[1]) : 40;
     const double sustain = argc > 2 ? std::atof(argv[2]) : 20.0;
 
+    SystemSound::Device device;
+    device.periodFrames = argc > 3 ? std::atoi(argv[3]) : 0;
+    device.bufferFrames = argc > 4 ? std::atoi(argv[4]) : 0;
+    device.alsaOnly = !alsaDevice.isEmpty();
+    device.alsaDevice = alsaDevice;
     SynthEngine::Options options;
-    options.periodFrames = argc > 3 ? std::atoi(argv[3]) : 0;
-    options.bufferFrames = argc > 4 ? std::atoi(argv[4]) : 0;
+    options.outputs = SystemSound::deviceOutputs(device);
     options.latencyFrames = argc > 5 ? std::atoi(argv[5]) : 0;
-    options.alsaOnly = !alsaDevice.isEmpty();
-    options.alsaDevice = alsaDevice;
     const int pauses = 8;
     KeepAwake keeper;
     if (!keeper.start())

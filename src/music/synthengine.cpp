@@ -1,15 +1,22 @@
+// The engine's threads: the senders (the windows' thread, and any other that holds an
+// output), the back end's audio thread, which renders, and on the sound server that
+// stream's own callbacks. The locks, always taken in this order, never the other way:
+//   1. the output link's (Link::mutex), held by a sender for one call on an output;
+//   2. the sound server's (its threaded main loop's), held by the stream's callbacks,
+//      rendering included, and taken by a sender that resumes the stream or changes its
+//      depth, outside the engine's own locks;
+//   3. the render lock (m_renderMutex), held for a whole render, and while the intro opens
+//      or closes;
+//   4. the event lock (m_eventMutex), held briefly: the scheduler, the clock estimate, the
+//      waves handed over, the idle state and the senders' half of the stream's policy.
 #include "synthengine.h"
 
 #include "introplayer.h"
-#include "pulseoutput.h"
 #include "stampscheduler.h"
-#include "streampolicy.h"
 #include "synthesizer.h"
 #include "wavesound.h"
 
 #include <QFile>
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,22 +25,7 @@
 
 namespace {
 constexpr int kBlock = Synthesizer::BlockFrames;
-// Covers how early the audio thread may run relative to its smoothed clock.
-constexpr double kJitterMargin = 0.003;
-
-// The sound server's stream: the whole buffer, and the size of its requests. Smaller
-// buffers under-run on a loaded desktop.
-constexpr int kServerBuffer = 288;
-constexpr int kServerRequest = 64;
-// Frames are dated by when they are heard, so a message is stamped past the buffer asked
-// for, plus a margin for a sender that wakes a little late. The latency stays so when
-// the buffer grows: a message that comes too late for it sounds as soon as it can.
-constexpr double kServerMargin = 0.0015;
-// FluidSynth's ALSA driver when no sound server answers: four 64-frame periods, so a
-// key sounds about 4.3 ms of stamping plus 4 to 5.3 ms of buffer after it is pressed.
-// (256-frame periods took 25 to 30 ms; three periods of 64 dropped out.)
-constexpr int kAlsaPeriod = 64;
-constexpr int kAlsaPeriods = 4;
+// Until a back end starts: what an offline one would take.
 constexpr int kDefaultPeriod = 512;
 // Rendering stops this long after the output fell below the threshold (-80 dB) with
 // nothing sounding or pending.
@@ -108,41 +100,22 @@ private:
     bool m_closed = false;
 };
 
-SynthEngine::SynthEngine()
-    : SynthEngine(Options{})
-{
-}
-
 SynthEngine::SynthEngine(Options options)
     : m_options(std::move(options))
     , m_rate(m_options.sampleRate)
+    , m_period(kDefaultPeriod)
     , m_link(std::make_shared<Link>())
     , m_idle(std::llround(kIdleHang * m_options.sampleRate), kIdleThreshold)
 {
     m_link->engine = this;
-    m_clock = m_options.clock;
-    if (!m_clock) {
-        if (m_options.mode == Mode::Offline)
-            m_clock = [this] { return double(m_rendered.load()) / m_rate; };
-        else
-            m_clock = steadySeconds;
-    }
+    m_clock = m_options.clock ? m_options.clock : steadySeconds;
     m_synth = std::make_unique<Synthesizer>(m_rate, m_options.soundFonts);
     m_scheduler = std::make_unique<StampScheduler>(*m_synth, m_rate, [this] { return m_clock(); }, m_rendered);
     m_scheduler->setStampAtRender(m_options.stampAtRender);
-    m_period = m_options.periodFrames > 0 ? m_options.periodFrames : kDefaultPeriod;
-    m_scheduler->setLatency(m_options.latencyFrames > 0
-                                ? m_options.latencyFrames
-                                : m_period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate))));
-    m_settings = new_fluid_settings();
-    fluid_settings_setnum(m_settings, "synth.sample-rate", m_rate);
-
+    m_scheduler->setLatency(m_options.latencyFrames > 0 ? m_options.latencyFrames
+                                                        : AudioDriver::periodLatency(m_period, m_rate));
     m_chime = WaveSound::chime(m_rate);
-
-    if (m_options.mode == Mode::Device)
-        startOutput();
-    else if (m_options.mode == Mode::MemorySink)
-        m_sinkThread = std::thread([this] { memorySinkLoop(); });
+    startOutput();
 }
 
 SynthEngine::~SynthEngine()
@@ -151,20 +124,9 @@ SynthEngine::~SynthEngine()
         std::lock_guard guard(m_link->mutex);
         m_link->engine = nullptr;
     }
-    m_pulse.reset();
-    if (m_driver)
-        delete_fluid_audio_driver(m_driver);
-    if (m_sinkThread.joinable()) {
-        {
-            std::lock_guard lock(m_sinkMutex);
-            m_stopSink = true;
-        }
-        m_sinkWake.notify_all();
-        m_sinkThread.join();
-    }
+    m_driver.reset();
     m_scheduler.reset();
     m_synth.reset();
-    delete_fluid_settings(m_settings);
 }
 
 QStringList SynthEngine::standardSoundFonts()
@@ -189,85 +151,36 @@ int SynthEngine::latencyFrames() const
 
 bool SynthEngine::startOutput()
 {
-    if (m_options.mode != Mode::Device || m_driver || m_pulse)
+    if (m_driver)
         return true;
-    if (!m_options.alsaOnly && startServerOutput())
+    for (const AudioDriverMaker& make : m_options.outputs) {
+        std::unique_ptr<AudioDriver> driver = make(m_rate);
+        {
+            // The output starts from a new position: the clock estimate starts over.
+            std::lock_guard lock(m_eventMutex);
+            m_period = driver->periodFrames();
+            if (m_options.latencyFrames <= 0)
+                m_scheduler->setLatency(driver->latencyFrames());
+            m_scheduler->restartClock();
+        }
+        if (!m_options.clock && driver->keepsOwnTime())
+            m_clock = [this] { return double(m_rendered.load()) / m_rate; };
+        const AudioDriver::Start started = driver->start(*this);
+        // A hung server may well sit behind ALSA's default device too: no audio device.
+        if (started == AudioDriver::Start::Hung)
+            return false;
+        if (started == AudioDriver::Start::Failed)
+            continue;
+        {
+            std::lock_guard lock(m_eventMutex);
+            m_period = driver->periodFrames();
+            if (driver->stampsAtRender())
+                m_scheduler->setStampAtRender(true);
+        }
+        m_driver = std::move(driver);
         return true;
-    // A hung server may well sit behind ALSA's default device too: no audio device.
-    if (m_serverHung)
-        return false;
-    const int period = m_options.periodFrames > 0 ? m_options.periodFrames : kAlsaPeriod;
-    fluid_settings_setstr(m_settings, "audio.driver", "alsa");
-    fluid_settings_setint(m_settings, "audio.period-size", period);
-    fluid_settings_setint(m_settings, "audio.periods", kAlsaPeriods);
-    if (!m_options.alsaDevice.isEmpty())
-        fluid_settings_setstr(m_settings, "audio.alsa.device", m_options.alsaDevice.toLocal8Bit().constData());
-    {
-        // The stream restarts from a new position: the clock estimate starts over.
-        std::lock_guard lock(m_eventMutex);
-        m_period = period;
-        if (m_options.latencyFrames <= 0)
-            m_scheduler->setLatency(period + std::max(kBlock, int(std::lround(kJitterMargin * m_rate))));
-        m_scheduler->restartClock();
     }
-    m_driver = new_fluid_audio_driver2(m_settings, &SynthEngine::audioCallback, this);
-    if (!m_driver)
-        return false;
-    m_driverName = QStringLiteral("alsa");
-    return true;
-}
-
-bool SynthEngine::startServerOutput()
-{
-    const int request = m_options.periodFrames > 0 ? m_options.periodFrames : kServerRequest;
-    const int buffer = m_options.bufferFrames > 0 ? m_options.bufferFrames : kServerBuffer;
-    auto policy = std::make_unique<StreamPolicy>(int(std::lround(m_rate)), buffer, request);
-    auto pulse = std::make_unique<PulseOutput>(
-        int(std::lround(m_rate)), *policy,
-        [this](int frames, float* left, float* right, double ahead, bool first) {
-            return renderToServer(frames, left, right, ahead, first);
-        },
-        [this] { serverStopped(); });
-    {
-        std::lock_guard lock(m_eventMutex);
-        m_period = request;
-        if (m_options.latencyFrames <= 0)
-            m_scheduler->setLatency(buffer + int(std::lround(kServerMargin * m_rate)));
-        m_scheduler->restartClock();
-        m_stream = std::move(policy);
-    }
-    pulse->setOpenLimit(m_options.serverTimeout);
-    if (!pulse->open()) {
-        m_serverHung = pulse->timedOut();
-        pulse.reset();
-        std::lock_guard lock(m_eventMutex);
-        m_stream.reset();
-        return false;
-    }
-    {
-        std::lock_guard lock(m_eventMutex);
-        if (pulse->requestFrames() > 0)
-            m_period = pulse->requestFrames();
-        m_scheduler->setStampAtRender(true);
-    }
-    m_pulse = std::move(pulse);
-    m_driverName = QStringLiteral("pulseaudio");
-    return true;
-}
-
-bool SynthEngine::hasOutput() const
-{
-    return m_options.mode != Mode::Device || m_driver != nullptr || m_pulse != nullptr;
-}
-
-int SynthEngine::bufferFrames() const
-{
-    return m_pulse ? m_pulse->bufferFrames() : 0;
-}
-
-unsigned long SynthEngine::underruns() const
-{
-    return m_pulse ? m_pulse->underruns() : 0;
+    return false;
 }
 
 quint64 SynthEngine::lateMessages() const
@@ -276,20 +189,10 @@ quint64 SynthEngine::lateMessages() const
     return m_scheduler->late();
 }
 
-bool SynthEngine::realtimeAudio() const
-{
-    return m_pulse && m_pulse->realtime();
-}
-
 bool SynthEngine::isIdle() const
 {
     std::lock_guard lock(m_eventMutex);
     return m_asleep;
-}
-
-bool SynthEngine::outputReady() const
-{
-    return hasOutput();
 }
 
 QString SynthEngine::outputErrorText() const
@@ -330,8 +233,8 @@ int SynthEngine::sendAt(quint32 packed, double time)
             m_scheduler->queue(message, std::nullopt);
             return MidiError::Ok;
         }
-        depth = m_stream && m_stream->message(m_clock(), time, m_scheduler->preparedOnset());
         resume = wakeLocked();
+        depth = m_driver && m_driver->message(m_clock(), time, m_scheduler->preparedOnset());
         m_scheduler->handOver(message);
     }
     if (depth)
@@ -343,19 +246,18 @@ int SynthEngine::sendAt(quint32 packed, double time)
 
 double SynthEngine::handOverLead() const
 {
-    return m_pulse ? StreamPolicy::HandOverLead : MidiOutput::DefaultLead;
+    return m_driver ? m_driver->handOverLead() : MidiOutput::DefaultLead;
 }
 
 // Outside m_eventMutex: the stream's lock is taken under it on the audio thread.
 void SynthEngine::applyDepth()
 {
-    int deep = 0;
+    bool deep = false;
     {
         std::lock_guard lock(m_eventMutex);
-        deep = m_stream->deep() ? m_stream->deepFrames() : 0;
+        deep = m_driver->deep();
     }
-    if (m_pulse)
-        m_pulse->setDeep(deep);
+    m_driver->setDeep(deep);
 }
 
 void SynthEngine::silence()
@@ -408,16 +310,14 @@ bool SynthEngine::quietLocked() const
     return m_asleep && !m_scheduler->waiting();
 }
 
-// Under m_eventMutex: the output stops, and what was played before it no longer counts.
+// Under m_eventMutex: the output stops.
 void SynthEngine::sleepLocked()
 {
     m_asleep = true;
-    if (m_stream)
-        m_stream->stopped();
 }
 
 // Under m_eventMutex, before stamping. True when the caller, once it has let go of the
-// mutex, must start the stream again.
+// mutex, must start the output again.
 bool SynthEngine::wakeLocked()
 {
     if (!m_asleep)
@@ -425,7 +325,7 @@ bool SynthEngine::wakeLocked()
     m_asleep = false;
     const qint64 frame = m_rendered.load();
     m_idle.wake(frame);
-    if (!m_pulse)
+    if (!m_driver || !m_driver->wake())
         return false;
     // The stream stood still and its queue is dropped: its next frame is heard about as
     // soon as it is written. Dated so until the server asks for it, the message that wakes
@@ -437,12 +337,11 @@ bool SynthEngine::wakeLocked()
 
 void SynthEngine::resumeOutput()
 {
-    if (m_pulse)
-        m_pulse->resume();
+    m_driver->resume();
 }
 
-// The stream's thread, with nothing rendering any more.
-void SynthEngine::serverStopped()
+// The output's thread, with nothing rendering any more.
+void SynthEngine::stopped()
 {
     std::lock_guard lock(m_eventMutex);
     sleepLocked();
@@ -450,31 +349,10 @@ void SynthEngine::serverStopped()
 
 // ---- rendering ----
 
-int SynthEngine::audioCallback(void* data, int len, int, float*[], int nout, float* out[])
+void SynthEngine::restartedAtWrite()
 {
-    if (nout < 1 || len <= 0)
-        return FLUID_OK;
-    auto* self = static_cast<SynthEngine*>(data);
-    self->render(len, out[0], nout > 1 ? out[1] : out[0], self->m_clock());
-    return FLUID_OK;
-}
-
-// On the sound server the frames are dated by when they are heard, as the server
-// counts them: the buffer's fill, its size and under-runs then cannot move a note.
-// The first frames after a wake are dated anew when the server asks for them: waking
-// dated them by when the stream was woken, on a loaded machine a millisecond or more
-// before it was ready for them. The first report, often doubted for a second after the
-// sink's settling under-run, starts the estimate over.
-bool SynthEngine::renderToServer(int frames, float* left, float* right, double ahead, bool first)
-{
-    if (first) {
-        {
-            std::lock_guard lock(m_eventMutex);
-            m_scheduler->sync().anchorAtWrite(m_clock(), m_rendered.load());
-        }
-        return render(frames, left, right, std::numeric_limits<double>::quiet_NaN());
-    }
-    return render(frames, left, right, m_clock() + ahead);
+    std::lock_guard lock(m_eventMutex);
+    m_scheduler->sync().anchorAtWrite(m_clock(), m_rendered.load());
 }
 
 qint64 SynthEngine::nextOnsetBefore(qint64 limit) const
@@ -565,47 +443,6 @@ bool SynthEngine::render(int frames, float* left, float* right, double time)
     return !m_asleep;
 }
 
-void SynthEngine::renderFrames(int frames, float* left, float* right)
-{
-    if (m_options.mode != Mode::Offline || frames <= 0)
-        return;
-    std::fill(left, left + frames, 0.0f);
-    std::fill(right, right + frames, 0.0f);
-    render(frames, left, right, m_clock());
-}
-
-void SynthEngine::memorySinkLoop()
-{
-    std::vector<float> left(static_cast<size_t>(m_period)), right(static_cast<size_t>(m_period));
-    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(m_period / m_rate));
-    auto next = std::chrono::steady_clock::now();
-    // Each period plays at its own moment on this sink's exact clock, however late the
-    // thread woke to render it.
-    const double start = m_clock();
-    qint64 periods = 0;
-    std::unique_lock lock(m_sinkMutex);
-    while (!m_stopSink) {
-        lock.unlock();
-        std::fill(left.begin(), left.end(), 0.0f);
-        std::fill(right.begin(), right.end(), 0.0f);
-        render(m_period, left.data(), right.data(), start + double(periods++) * m_period / m_rate);
-        lock.lock();
-        for (size_t i = 0; i < left.size(); ++i)
-            m_captured.push_back(0.5f * (left[i] + right[i]));
-        next += period;
-        m_sinkWake.wait_until(lock, next, [this] { return m_stopSink; });
-    }
-}
-
-std::vector<float> SynthEngine::takeCaptured()
-{
-    std::lock_guard lock(m_sinkMutex);
-    std::vector<float> out;
-    out.swap(m_captured);
-    return out;
-}
-
 double SynthEngine::frameTime(qint64 frame) const
 {
     std::lock_guard lock(m_eventMutex);
@@ -619,7 +456,7 @@ double SynthEngine::frameTime(qint64 frame) const
 
 void SynthEngine::playWave(const QString& path, bool useDefault)
 {
-    if (!outputReady())
+    if (!hasOutput())
         return;
     std::shared_ptr<const WaveSound> sound = WaveSound::load(path, m_rate);
     if (!sound) {
@@ -646,7 +483,7 @@ bool SynthEngine::openMidiFile(const QString& path)
 {
     if (m_synth->intro().isOpen())
         closeMidiFile();
-    if (!outputReady() || path.isEmpty())
+    if (!hasOutput() || path.isEmpty())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,6 +1,8 @@
 #include "systemsound.h"
 
+#include "alsadriver.h"
 #include "rtmididevices.h"
+#include "serverdriver.h"
 
 SystemSound::SystemSound()
     : SystemSound(SynthEngine::Options{})
@@ -11,6 +13,21 @@ SystemSound::SystemSound(SynthEngine::Options synthOptions)
     : m_options(std::move(synthOptions))
     , m_ports(std::make_unique<RtMidiDevices>())
 {
+    if (m_options.outputs.empty())
+        m_options.outputs = deviceOutputs();
+}
+
+std::vector<AudioDriverMaker> SystemSound::deviceOutputs(const Device& device)
+{
+    std::vector<AudioDriverMaker> outputs;
+    if (!device.alsaOnly) {
+        const ServerDriver::Options server{device.periodFrames, device.bufferFrames, device.serverTimeout};
+        outputs.push_back([server](double rate) { return std::make_unique<ServerDriver>(rate, server); });
+    }
+    outputs.push_back([device](double rate) {
+        return std::make_unique<AlsaDriver>(rate, device.periodFrames, device.alsaDevice);
+    });
+    return outputs;
 }
 
 SystemSound::~SystemSound() = default;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class RtMidiDevices;
 
@@ -16,7 +17,20 @@ class RtMidiDevices;
 // still open after that report an invalid handle.
 class SystemSound final : public MidiDevices, public MidiFilePlayer, public WavePlayer {
 public:
+    // How the synthesizer plays on this computer.
+    struct Device {
+        int periodFrames = 0;         // the sound server's requests, ALSA's periods; 0: each one's own
+        int bufferFrames = 0;         // the sound server's whole buffer; 0: 6 ms
+        double serverTimeout = 1.5;   // seconds the sound server has to get the stream ready
+        bool alsaOnly = false;        // no sound server, straight to ALSA
+        QString alsaDevice;           // empty: ALSA's default device
+    };
+    // The desktop's sound server (PulseAudio or PipeWire), else ALSA.
+    static std::vector<AudioDriverMaker> deviceOutputs(const Device& device);
+    static std::vector<AudioDriverMaker> deviceOutputs() { return deviceOutputs(Device()); }
+
     SystemSound();
+    // Options without outputs play on deviceOutputs().
     explicit SystemSound(SynthEngine::Options synthOptions);
     ~SystemSound() override;
 

@@ -57,8 +57,7 @@ struct ProgramTest : ::testing::Test {
         services.clock = &clock;
         services.messages = &messages;
         services.midiInputPorts = &ports;
-        services.synth.mode = SynthEngine::Mode::Offline;
-        services.synth.clock = [this] { return clock.now(); };
+        services.synth = offline([this] { return clock.now(); });
         program = std::make_unique<Program>(std::move(services));
         REQUIRE_SOUNDFONT(program->sound().synth());
         clock.listenTo(program->sound().synth());

@@ -1,6 +1,7 @@
 #include "audioclocksync.h"
 #include "idledetector.h"
 #include "installed.h"
+#include "offlinedriver.h"
 #include "synthengine.h"
 
 #include <gtest/gtest-spi.h>
@@ -105,7 +106,7 @@ struct Rig {
     static SynthEngine::Options options(double* clock, bool stampAtRender)
     {
         SynthEngine::Options o;
-        o.mode = SynthEngine::Mode::Offline;
+        o.outputs = {OfflineDriver::maker()};
         o.clock = [clock] { return *clock; };
         o.stampAtRender = stampAtRender;
         return o;
@@ -119,7 +120,7 @@ struct Rig {
         const qint64 target = engine.renderedFrames() + qint64(s * engine.sampleRate());
         while (engine.renderedFrames() < target) {
             now = start + double(engine.renderedFrames()) / engine.sampleRate();
-            engine.renderFrames(n, left.data(), right.data());
+            dynamic_cast<OfflineDriver&>(*engine.driver()).render(n, left.data(), right.data());
             for (int i = 0; i < n; ++i)
                 out.push_back(0.5f * (left[size_t(i)] + right[size_t(i)]));
         }
@@ -310,7 +311,7 @@ TEST(SynthIdle, WaveWakesTheEngine)
 void requireASoundFontWhereThereIsNone()
 {
     SynthEngine::Options o;
-    o.mode = SynthEngine::Mode::Offline;
+    o.outputs = {OfflineDriver::maker()};
     o.soundFonts = {QStringLiteral("/nonexistent/pentaro.sf2")};
     SynthEngine engine(o);
     REQUIRE_SOUNDFONT(engine);

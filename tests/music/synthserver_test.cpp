@@ -59,7 +59,9 @@ TEST(SynthServer, AServerThatAcceptsAndHangsMeansNoAudioDevice)
     SilentServer server;
     ASSERT_TRUE(server.ok());
     SynthEngine::Options options;
-    options.serverTimeout = 0.1;
+    SystemSound::Device device;
+    device.serverTimeout = 0.1;
+    options.outputs = SystemSound::deviceOutputs(device);
     options.soundFonts = {QStringLiteral("/nonexistent.sf2")};
     SystemSound sound(options);
     VirtualClock clock;

@@ -1,6 +1,6 @@
 #include "soundingclock.h"
 
-#include "synthengine.h"
+#include "synthaudio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ double SoundingClock::nextPeriod() const
 void SoundingClock::renderPeriod()
 {
     const int frames = int(m_left.size());
-    m_engine->renderFrames(frames, m_left.data(), m_right.data());
+    offlineDriver(*m_engine).render(frames, m_left.data(), m_right.data());
     for (int i = 0; i < frames; ++i)
         m_audio.push_back(0.5f * (m_left[size_t(i)] + m_right[size_t(i)]));
 }

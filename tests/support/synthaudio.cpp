@@ -6,16 +6,21 @@
 SynthEngine::Options offline(std::function<double()> clock)
 {
     SynthEngine::Options options;
-    options.mode = SynthEngine::Mode::Offline;
+    options.outputs = {OfflineDriver::maker()};
     options.clock = std::move(clock);
     return options;
+}
+
+OfflineDriver& offlineDriver(SynthEngine& engine)
+{
+    return dynamic_cast<OfflineDriver&>(*engine.driver());
 }
 
 void Renderer::period()
 {
     const int n = engine.periodFrames();
     std::vector<float> left(static_cast<size_t>(n)), right(static_cast<size_t>(n));
-    engine.renderFrames(n, left.data(), right.data());
+    offlineDriver(engine).render(n, left.data(), right.data());
     for (int i = 0; i < n; ++i)
         out.push_back(0.5f * (left[size_t(i)] + right[size_t(i)]));
 }

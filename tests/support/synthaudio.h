@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installed.h"
+#include "offlinedriver.h"
 #include "synthengine.h"
 
 #include <QtGlobal>
@@ -20,8 +21,11 @@ constexpr float kSilence = 1e-5f;
 inline quint32 noteOn(int channel, int key, int velocity) { return packShortMessage(0x90 + channel - 1, key, velocity); }
 inline quint32 program(int channel, int number) { return packShortMessage(0xC0 + channel - 1, number, 0); }
 
-// Offline mode; `clock` gives the senders' time (default: the rendered frames).
+// Rendered offline, by the caller; `clock` gives the senders' time (default: the rendered
+// frames).
 SynthEngine::Options offline(std::function<double()> clock = {});
+// The back end of an engine made with offline(): what renders it.
+OfflineDriver& offlineDriver(SynthEngine& engine);
 
 // Renders whole periods, as an audio thread would, and keeps the mono mix.
 struct Renderer {
