@@ -48,7 +48,14 @@ void EarContext::waitUntil(double deadline) const
 
 void EarContext::waitToHandOver(double deadline) const
 {
-    waitUntil(deadline - FunzioniMM::HandOverLead);
+    if (refresh)
+        refresh();
+    mm.handOver(FunzioniMM::Phrase::Question).waitFor(deadline);
+}
+
+double EarContext::soonest() const
+{
+    return mm.handOver(FunzioniMM::Phrase::Question).soonest();
 }
 
 double EarContext::now() const

@@ -52,6 +52,8 @@ struct EarContext {
     void waitUntil(double deadline) const;
     // Waits until a message meant for `deadline` is to be handed over, one lead ahead.
     void waitToHandOver(double deadline) const;
+    // The first moment that a note handed over now is in time for.
+    double soonest() const;
     double now() const;
     void message(const QString& text) const;
 

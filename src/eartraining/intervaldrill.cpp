@@ -89,7 +89,7 @@ void IntervalDrill::PlayInterval(int low, int high)
     if (IntervalPlayMode == 2 || IntervalPlayMode == 3) {
         // Every note goes ahead of its deadline, the first one too.
         m_c.waitUntil(m_c.now());
-        const double t0 = m_c.now() + FunzioniMM::HandOverLead;
+        const double t0 = m_c.soonest();
         m_c.noteOnAt(low, 90, t0);
         m_c.waitToHandOver(t0 + 0.7);
         m_c.noteOffAt(low, t0 + 0.7);

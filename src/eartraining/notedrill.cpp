@@ -132,7 +132,7 @@ void NoteDrill::question()
     // Reference, then the random note, each on its own deadline and handed over ahead of
     // it, the reference too.
     m_c.waitUntil(m_c.now());
-    const double t0 = m_c.now() + FunzioniMM::HandOverLead;
+    const double t0 = m_c.soonest();
     m_c.noteOnAt(ReferenceNote, 90, t0);
     m_c.waitToHandOver(t0 + 1.2);
     m_c.noteOffAt(ReferenceNote, t0 + 1.2);

@@ -168,10 +168,10 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
     m_view.showPlayedNumber(QStringLiteral("0"));
 
     EventSound carried;
-    const double lead = m_mm.handOverLead();
+    const HandOver handOver = m_mm.handOver(m_clock);
     // Deadlines count whole milliseconds from an anchor, so nothing accumulates. The first
     // note comes one lead after the click, so that it too is handed over ahead.
-    double anchor = m_clock.now() + lead;
+    double anchor = handOver.soonest();
     qint64 offsetMs = 0;
     const auto at = [&](qint64 ms) { return anchor + double(ms) / 1000.0; };
 
@@ -182,13 +182,13 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
         int i = first;
         const qint64 passStart = offsetMs;
         for (;;) {
-            waitUntil(at(offsetMs) - lead);
+            waitUntil(handOver.time(at(offsetMs)));
             boundary();
             if (!m_play) {
                 finish();
                 return;
             }
-            const double late = m_clock.now() - (at(offsetMs) - lead);
+            const double late = m_clock.now() - handOver.time(at(offsetMs));
             if (late > LateLimit)
                 anchor += late;
             const int count = m_melody.eventCount();
@@ -216,7 +216,7 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
                         showAt(due, [this, key] { m_view.HighlightKey(key, true); });
                     m_mm.NoteOnAt(1, pitch, sound.velocity, due);
                     offsetMs += sound.soundingMs;
-                    waitUntil(at(offsetMs) - lead);
+                    waitUntil(handOver.time(at(offsetMs)));
                     m_mm.NoteOffAt(1, pitch, at(offsetMs));
                     if (hasKey)
                         showAt(at(offsetMs), [this, key] { m_view.HighlightKey(key, false); });
@@ -224,7 +224,7 @@ void PlaybackEngine::PlayRange(const qint16& first, const qint16& last)
                 offsetMs += sound.silenceMs;
             }
             // The event ends here, one lead early like its boundary: the end is read then.
-            waitUntil(at(offsetMs) - lead);
+            waitUntil(handOver.time(at(offsetMs)));
             ++i;
             if (i > std::min<int>(last, m_melody.eventCount() - 1))
                 break;

@@ -257,7 +257,7 @@ void FrmConfMetro::test()
             m_mm.MidiReset();
         const double due = lastTick.value_or(clock.now()) + kTestBeat;
         // Handed over a lead ahead of its moment and stamped with it, as the metronome's ticks.
-        clock.runEventsUntil(due - m_mm.handOverLead());
+        m_mm.handOver(clock).waitFor(due);
         if (!alive)
             return;
         if (m_s.MidiOutHandle == 0)

@@ -321,18 +321,19 @@ void MetronomePanel::runLoop(const QString& pattern, quint64 run)
                 continue;
             }
             const double due = schedule.nextDeadline(m_s.BeatInterval);
-            // Both messages are handed over a lead before their moments and stamped with
-            // them: the sound keeps the beat even when this thread wakes a little late. The
-            // lead is at most the reset's, so the lamps still go dark before the tick.
-            const double lead = std::min(m_mm.handOverLead(), MetronomeEngine::ResetLead);
+            // Both messages are handed over ahead of their moments and stamped with them:
+            // the sound keeps the beat even when this thread wakes a little late. Neither
+            // goes out earlier than the reset's lead, so the lamps still go dark before the
+            // tick.
+            const HandOver handOver = m_mm.handOver(m_clock).atMost(MetronomeEngine::ResetLead);
             const double reset = due - MetronomeEngine::ResetLead;
-            m_clock.runEventsUntil(reset - lead, stopped);
+            handOver.waitFor(reset, stopped);
             if (stopped())
                 break;
             m_mm.MidiResetAt(reset);
             m_clock.runEventsUntil(reset, stopped);
             clearBeatLights();
-            m_clock.runEventsUntil(due - lead, stopped);
+            handOver.waitFor(due, stopped);
             if (stopped())
                 break;
             m_mm.NoteOnAt(MetronomeEngine::PercussionChannel, m_s.MetroTickNote, m_s.MetronomeVolume, due);

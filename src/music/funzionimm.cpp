@@ -81,9 +81,9 @@ void FunzioniMM::NoteOffAt(qint16 channel, qint16 key, double time)
     send(qint16(channel + 143), key, 0, &time);
 }
 
-double FunzioniMM::handOverLead() const
+HandOver FunzioniMM::handOver(Clock& clock, Phrase phrase) const
 {
-    return m_out ? m_out->handOverLead() : HandOverLead;
+    return HandOver(clock, phrase == Phrase::Sequence && m_out ? m_out->handOverLead() : HandOverLead);
 }
 
 void FunzioniMM::ProgramChange(qint32 program)
@@ -155,7 +155,7 @@ void FunzioniMM::playTrainingNote(qint16 note, const double* time)
         // repaints meanwhile.
         const double release = (time ? *time : m_clock.now()) + 0.9;
         m_s.WaitStart = m_clock.secondsSinceMidnight();
-        m_clock.runEventsUntil(release - HandOverLead);
+        handOver(Phrase::Question).waitFor(release);
         NoteOffAt(1, qint16(m_s.LastNote + 36), release);
         m_clock.runEventsUntil(release);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handover.h"
 #include "midioutput.h"
 #include "random.h"
 #include "settings.h"
@@ -18,12 +19,21 @@ class WavePlayer;
 // random draws, the intro tune and the feedback waves.
 class FunzioniMM {
 public:
-    // Timed messages (ticks, melody notes) are handed over this long before their deadline,
-    // stamped with it: the sound output then has them in time whatever its buffer and
-    // however late the sending thread wakes.
+    // The lead of an output that asks for no other (an external port), and of a question's
+    // notes.
     static constexpr double HandOverLead = MidiOutput::DefaultLead;
-    // The open output's own lead, which may be longer (a deep buffer), or the default.
-    double handOverLead() const;
+    // What a phrase of timed messages is, for how far ahead of their moments they go out.
+    enum class Phrase {
+        // A sequence that plays on by itself (a metronome, a melody): as far ahead as the
+        // open output asks, so that the sound server can keep a deep buffer meanwhile.
+        Sequence,
+        // A question the student answers on a key (a drill's notes): the short lead, which
+        // keeps the output ready for the key.
+        Question,
+    };
+    // When to hand over the messages of a phrase, waiting on `clock` (the window's).
+    HandOver handOver(Clock& clock, Phrase phrase = Phrase::Sequence) const;
+    HandOver handOver(Phrase phrase = Phrase::Sequence) const { return handOver(m_clock, phrase); }
 
     FunzioniMM(Settings& settings, MidiDevices& devices, MidiFilePlayer& midiFile, WavePlayer& wave, Clock& clock,
                MessageService& messages);

@@ -102,6 +102,50 @@ TEST_F(Fixture, MelodicModeHoldsARandomNoteForPointNineSeconds)
     EXPECT_TRUE(settings.TrainingNotePlayed);
 }
 
+// How far ahead of its moment a timed message goes out: a sequence as far as the open
+// output asks, a drill's question always the short lead, and none more than a cap.
+struct HandOverCase {
+    const char* story;
+    bool open;
+    double outputLead;
+    FunzioniMM::Phrase phrase;
+    double cap;
+    double lead;
+};
+
+class HandOverLeads : public Fixture, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOverLeads, AMessageGoesOutItsLeadAheadOfItsMoment)
+{
+    const HandOverCase& c = GetParam();
+    sound.lead = c.outputLead;
+    if (c.open)
+        open();
+    clock.advance(2.0);
+    const HandOver handOver = mm.handOver(c.phrase).atMost(c.cap);
+    EXPECT_DOUBLE_EQ(handOver.time(10.0), 10.0 - c.lead) << c.story;
+    EXPECT_DOUBLE_EQ(handOver.soonest(), 2.0 + c.lead) << c.story;
+    handOver.waitFor(5.0);
+    EXPECT_DOUBLE_EQ(clock.now(), 5.0 - c.lead) << c.story;
+}
+
+constexpr double kNoCap = 1e9;
+
+INSTANTIATE_TEST_SUITE_P(
+    Phrases, HandOverLeads,
+    ::testing::Values(
+        HandOverCase{"a sequence on an output that keeps a deep buffer", true, 0.1, FunzioniMM::Phrase::Sequence,
+                     kNoCap, 0.1},
+        HandOverCase{"a question on that output", true, 0.1, FunzioniMM::Phrase::Question, kNoCap,
+                     FunzioniMM::HandOverLead},
+        HandOverCase{"a sequence on an output that wants it at its moment", true, 0.0, FunzioniMM::Phrase::Sequence,
+                     kNoCap, 0.0},
+        HandOverCase{"a sequence with no output open", false, 0.1, FunzioniMM::Phrase::Sequence, kNoCap,
+                     FunzioniMM::HandOverLead},
+        HandOverCase{"a sequence capped below the output's lead", true, 0.25, FunzioniMM::Phrase::Sequence, 0.1, 0.1},
+        HandOverCase{"a cap above the output's lead", true, 0.1, FunzioniMM::Phrase::Sequence, 0.25, 0.1}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST_F(Fixture, SendingWithNoDeviceReportsEachFailedMessage)
 {
     mm.PlayTrainingNote(5);
