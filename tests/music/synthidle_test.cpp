@@ -2,6 +2,7 @@
 #include "idledetector.h"
 #include "installed.h"
 #include "offlinedriver.h"
+#include "synthaudio.h"
 #include "synthengine.h"
 
 #include <gtest/gtest-spi.h>
@@ -109,6 +110,7 @@ struct Rig {
         o.outputs = {OfflineDriver::maker()};
         o.clock = [clock] { return *clock; };
         o.stampAtRender = stampAtRender;
+        o.soundFonts = testSoundFonts();
         return o;
     }
     explicit Rig(bool stampAtRender = false) : engine(options(&now, stampAtRender)) {}

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+QStringList testSoundFonts()
+{
+    return {QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")};
+}
+
 SynthEngine::Options offline(std::function<double()> clock)
 {
     SynthEngine::Options options;
     options.outputs = {OfflineDriver::maker()};
     options.clock = std::move(clock);
+    options.soundFonts = testSoundFonts();
     return options;
 }
 

@@ -21,6 +21,8 @@ constexpr float kSilence = 1e-5f;
 inline quint32 noteOn(int channel, int key, int velocity) { return packShortMessage(0x90 + channel - 1, key, velocity); }
 inline quint32 program(int channel, int number) { return packShortMessage(0xC0 + channel - 1, number, 0); }
 
+// The SoundFont the sound tests were measured on, whichever default the machine has.
+QStringList testSoundFonts();
 // Rendered offline, by the caller; `clock` gives the senders' time (default: the rendered
 // frames).
 SynthEngine::Options offline(std::function<double()> clock = {});
