@@ -2,11 +2,11 @@
 // note onsets drift from their ideal times, and the CPU the loop uses meanwhile.
 #include "benchreport.h"
 #include "benchtiming.h"
-#include "clock.h"
-#include "drillpanel.h"
-#include "funzionimm.h"
+#include "core/clock.h"
+#include "drill/drillpanel.h"
+#include "sound/funzionimm.h"
 #include "recordingsound.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QPushButton>

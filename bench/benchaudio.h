@@ -6,11 +6,11 @@
 // CPU readings, a device list that dates the notes it passes on, the synthesizer's memory
 // sink and its capture, and the onset finder.
 
-#include "audiodriver.h"
-#include "messageservice.h"
-#include "midioutput.h"
-#include "sounds.h"
-#include "synthengine.h"
+#include "sound/audiodriver.h"
+#include "core/messageservice.h"
+#include "sound/midioutput.h"
+#include "sound/sounds.h"
+#include "sound/synthengine.h"
 
 #include <QtGlobal>
 

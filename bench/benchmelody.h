@@ -2,7 +2,7 @@
 
 // A melody and a player's view for the benchmarks that play one.
 
-#include "playbackengine.h"
+#include "library/playbackengine.h"
 
 #include <QString>
 

@@ -2,11 +2,11 @@
 // plays a melody on the real clock into the recording output.
 #include "benchreport.h"
 #include "benchtiming.h"
-#include "clock.h"
-#include "frmcomposer.h"
-#include "funzionimm.h"
+#include "core/clock.h"
+#include "composer/frmcomposer.h"
+#include "sound/funzionimm.h"
 #include "recordingsound.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -5,11 +5,11 @@
 //   eartraining_bench [idle-seconds] [presses]
 #include "benchreport.h"
 #include "benchtiming.h"
-#include "clock.h"
-#include "frminto.h"
-#include "funzionimm.h"
+#include "core/clock.h"
+#include "eartraining/frminto.h"
+#include "sound/funzionimm.h"
 #include "recordingsound.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -9,13 +9,13 @@
 #include "benchreport.h"
 #include "benchaudio.h"
 #include "benchtiming.h"
-#include "clock.h"
-#include "frminto.h"
-#include "funzionimm.h"
+#include "core/clock.h"
+#include "eartraining/frminto.h"
+#include "sound/funzionimm.h"
 #include "recordingsound.h"
 #include "serverrecorder.h"
-#include "settings.h"
-#include "systemsound.h"
+#include "core/settings.h"
+#include "sound/systemsound.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -3,8 +3,8 @@
 // longest melody the reader accepts, 32767 events of a thousand quarters, is refused.
 #include "benchreport.h"
 #include "benchtiming.h"
-#include "exportedmelody.h"
-#include "melodyfile.h"
+#include "library/exportedmelody.h"
+#include "library/melodyfile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // folder of 1000 melodies, each the median of several runs.
 #include "benchreport.h"
 #include "benchtiming.h"
-#include "librarybrowser.h"
-#include "melodyfile.h"
-#include "messageservice.h"
+#include "library/librarybrowser.h"
+#include "library/melodyfile.h"
+#include "core/messageservice.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Times the melody model's edits on a melody of the largest size it can hold.
 #include "benchreport.h"
-#include "melodymodel.h"
+#include "composer/melodymodel.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,11 +5,11 @@
 #include "benchaudio.h"
 #include "benchreport.h"
 #include "metronomerig.h"
-#include "clock.h"
-#include "funzionimm.h"
-#include "metronomepanel.h"
-#include "settings.h"
-#include "synthengine.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "metronome/metronomepanel.h"
+#include "core/settings.h"
+#include "sound/synthengine.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,15 +10,15 @@
 //   PulseAudio with a null sink will do)
 
 #include "benchreport.h"
-#include "clock.h"
-#include "funzionimm.h"
-#include "metronomepanel.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "metronome/metronomepanel.h"
 #include "benchaudio.h"
 #include "metronomerig.h"
 #include "serverrecorder.h"
-#include "settings.h"
-#include "synthengine.h"
-#include "systemsound.h"
+#include "core/settings.h"
+#include "sound/synthengine.h"
+#include "sound/systemsound.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,11 +4,11 @@
 // with every tick dated on its way: what both metronome benchmarks run.
 
 #include "benchaudio.h"
-#include "clock.h"
-#include "funzionimm.h"
-#include "metronomepanel.h"
-#include "settings.h"
-#include "synthengine.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "metronome/metronomepanel.h"
+#include "core/settings.h"
+#include "sound/synthengine.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -3,16 +3,16 @@
 // on the real event loop. Also what one look for new sources costs where the back end
 // cannot announce them.
 #include "benchreport.h"
-#include "clock.h"
-#include "frmcomposer.h"
-#include "frminto.h"
-#include "funzionimm.h"
-#include "helpservice.h"
-#include "messageservice.h"
-#include "midiinput.h"
-#include "rtmididevices.h"
-#include "settings.h"
-#include "sounds.h"
+#include "core/clock.h"
+#include "composer/frmcomposer.h"
+#include "eartraining/frminto.h"
+#include "sound/funzionimm.h"
+#include "core/helpservice.h"
+#include "core/messageservice.h"
+#include "sound/midiinput.h"
+#include "sound/rtmididevices.h"
+#include "core/settings.h"
+#include "sound/sounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

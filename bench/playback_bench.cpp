@@ -10,12 +10,12 @@
 #ifdef PENTARO_HAVE_SERVER_RECORDER
 #include "serverrecorder.h"
 #endif
-#include "clock.h"
-#include "funzionimm.h"
-#include "playbackengine.h"
-#include "settings.h"
-#include "synthengine.h"
-#include "systemsound.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "library/playbackengine.h"
+#include "core/settings.h"
+#include "sound/synthengine.h"
+#include "sound/systemsound.h"
 
 #include <QApplication>
 

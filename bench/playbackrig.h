@@ -5,11 +5,11 @@
 
 #include "benchaudio.h"
 #include "benchmelody.h"
-#include "clock.h"
-#include "funzionimm.h"
-#include "playbackengine.h"
-#include "settings.h"
-#include "synthengine.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "library/playbackengine.h"
+#include "core/settings.h"
+#include "sound/synthengine.h"
 
 #include <vector>
 

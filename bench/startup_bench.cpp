@@ -3,7 +3,7 @@
 // loaded the default SoundFont, and the CPU the untouched main window uses after that.
 #include "benchreport.h"
 #include "benchtiming.h"
-#include "program.h"
+#include "app/program.h"
 
 #include <QApplication>
 #include <QEvent>

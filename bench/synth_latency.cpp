@@ -13,8 +13,8 @@
 #include "benchaudio.h"
 #include "benchreport.h"
 #include "serverrecorder.h"
-#include "synthengine.h"
-#include "systemsound.h"
+#include "sound/synthengine.h"
+#include "sound/systemsound.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 // Any bytes handed to the melody reader: it must refuse or accept them without a crash, and
 // what it accepts must survive what a loaded melody goes through next.
-#include "bookmarks.h"
-#include "melodyfile.h"
-#include "melodymodel.h"
-#include "messageservice.h"
-#include "windows1252.h"
+#include "library/bookmarks.h"
+#include "library/melodyfile.h"
+#include "composer/melodymodel.h"
+#include "core/messageservice.h"
+#include "library/windows1252.h"
 
 #include <QLocale>
 #include <QStringDecoder>

@@ -4,7 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-tests="synth_tests playback_tests music_tests"
+tests="synth_tests playback_tests sound_tests"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENTARO_TSAN=ON -DPENTARO_BENCH=OFF >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-tsan --target $tests

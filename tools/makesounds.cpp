@@ -1,7 +1,7 @@
 // Writes Pentaro's sound files: the intro tune (a standard MIDI file, with the writer the
 // melody export uses) and the two feedback sounds (16-bit PCM WAV, with libsndfile).
 
-#include "midifilewriter.h"
+#include "library/midifilewriter.h"
 
 #include <sndfile.h>
 

@@ -1,7 +1,7 @@
 #include "exportcommand.h"
 
-#include "exportedmelody.h"
-#include "melodyfile.h"
+#include "library/exportedmelody.h"
+#include "library/melodyfile.h"
 
 #include <QTextStream>
 

@@ -1,8 +1,8 @@
 #include "program.h"
 
-#include "apppaths.h"
-#include "programicon.h"
-#include "textformat.h"
+#include "core/apppaths.h"
+#include "resources/programicon.h"
+#include "core/textformat.h"
 
 #include <QApplication>
 #include <QStyleFactory>

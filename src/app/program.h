@@ -1,15 +1,15 @@
 #pragma once
 
-#include "clock.h"
-#include "funzionimm.h"
-#include "helpsystem.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "dialogs/helpsystem.h"
 #include "mainwindow.h"
-#include "messageservice.h"
-#include "midiinput.h"
-#include "rtmididevices.h"
-#include "settings.h"
-#include "synthengine.h"
-#include "systemsound.h"
+#include "core/messageservice.h"
+#include "sound/midiinput.h"
+#include "sound/rtmididevices.h"
+#include "core/settings.h"
+#include "sound/synthengine.h"
+#include "sound/systemsound.h"
 
 #include <QTranslator>
 

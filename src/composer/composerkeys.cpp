@@ -1,10 +1,10 @@
 #include "composerkeys.h"
 
-#include "clock.h"
-#include "funzionimm.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
 #include "melodymodel.h"
-#include "pitch.h"
-#include "settings.h"
+#include "core/pitch.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pckeyboard.h"
-#include "physicalkeys.h"
+#include "core/pckeyboard.h"
+#include "core/physicalkeys.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "bookmarkpanel.h"
+#include "library/bookmarkpanel.h"
 #include "composerkeys.h"
-#include "composerlibrary.h"
+#include "library/composerlibrary.h"
 #include "melodymodel.h"
-#include "physicalkeys.h"
-#include "playbackengine.h"
-#include "playrange.h"
+#include "core/physicalkeys.h"
+#include "library/playbackengine.h"
+#include "library/playrange.h"
 
 #include <QColor>
 #include <QDialog>

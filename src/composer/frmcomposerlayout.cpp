@@ -1,13 +1,13 @@
 // The composer window's controls at their fixed places, and its menus.
 #include "frmcomposer.h"
 
-#include "buttoncolour.h"
-#include "clicklabel.h"
-#include "funzionimm.h"
+#include "resources/buttoncolour.h"
+#include "resources/clicklabel.h"
+#include "sound/funzionimm.h"
 #include "glyphbutton.h"
-#include "librarypanel.h"
-#include "pianokeyboard.h"
-#include "scrollingcontent.h"
+#include "library/librarypanel.h"
+#include "resources/pianokeyboard.h"
+#include "resources/scrollingcontent.h"
 #include "staffruler.h"
 
 #include <QAbstractSlider>

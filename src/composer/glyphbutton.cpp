@@ -1,6 +1,6 @@
 #include "glyphbutton.h"
 
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "melodymodel.h"
 
-#include "textformat.h"
+#include "core/textformat.h"
 
 #include <algorithm>
 #include <array>

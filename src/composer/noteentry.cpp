@@ -1,6 +1,6 @@
 #include "noteentry.h"
 
-#include "melodyfile.h"
+#include "library/melodyfile.h"
 
 namespace NoteEntry {
 

@@ -1,6 +1,6 @@
 #include "staffruler.h"
 
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "chartstaff.h"
 
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "frmabout.h"
 
-#include "helpkey.h"
-#include "helptopics.h"
+#include "core/helpkey.h"
+#include "core/helptopics.h"
 #include "pentaroversion.h"
-#include "scrollingcontent.h"
+#include "resources/scrollingcontent.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "frmmiditest.h"
 
-#include "buttoncolour.h"
-#include "clicklabel.h"
-#include "funzionimm.h"
-#include "helpkey.h"
-#include "helptopics.h"
-#include "midiinput.h"
-#include "midioutput.h"
-#include "scrollingcontent.h"
+#include "resources/buttoncolour.h"
+#include "resources/clicklabel.h"
+#include "sound/funzionimm.h"
+#include "core/helpkey.h"
+#include "core/helptopics.h"
+#include "sound/midiinput.h"
+#include "sound/midioutput.h"
+#include "resources/scrollingcontent.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

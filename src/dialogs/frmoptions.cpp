@@ -1,12 +1,12 @@
 #include "frmoptions.h"
 
-#include "buttoncolour.h"
-#include "clicklabel.h"
-#include "helpkey.h"
-#include "helptopics.h"
+#include "resources/buttoncolour.h"
+#include "resources/clicklabel.h"
+#include "core/helpkey.h"
+#include "core/helptopics.h"
 #include "keypicture.h"
 #include "notevaluespicture.h"
-#include "scrollingcontent.h"
+#include "resources/scrollingcontent.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpservice.h"
+#include "core/helpservice.h"
 
 #include "helpviewer.h"
 

@@ -1,7 +1,7 @@
 #include "helpviewer.h"
 
-#include "helptopics.h"
-#include "scrollingcontent.h"
+#include "core/helptopics.h"
+#include "resources/scrollingcontent.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "keypicture.h"
 
 #include "chartstaff.h"
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "notevaluespicture.h"
 
 #include "chartstaff.h"
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

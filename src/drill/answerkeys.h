@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physicalkeys.h"
+#include "core/physicalkeys.h"
 
 #include <QObject>
 

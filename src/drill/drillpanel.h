@@ -2,7 +2,7 @@
 
 #include "answerkeys.h"
 #include "drillscore.h"
-#include "pitch.h"
+#include "core/pitch.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "drillscore.h"
 
-#include "textformat.h"
+#include "core/textformat.h"
 
 #include <algorithm>
 #include <cmath>

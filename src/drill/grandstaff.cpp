@@ -1,6 +1,6 @@
 #include "grandstaff.h"
 
-#include "pitch.h"
+#include "core/pitch.h"
 #include "staffgeometry.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "staffgeometry.h"
 
-#include "pitch.h"
+#include "core/pitch.h"
 
 #include <cmath>
 

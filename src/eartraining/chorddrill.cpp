@@ -1,8 +1,8 @@
 #include "chorddrill.h"
 
 #include "earcontext.h"
-#include "funzionimm.h"
-#include "settings.h"
+#include "sound/funzionimm.h"
+#include "core/settings.h"
 
 ChordDrill::ChordDrill(EarContext& context)
     : m_c(context)

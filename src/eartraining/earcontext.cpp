@@ -1,11 +1,11 @@
 #include "earcontext.h"
 
-#include "clock.h"
-#include "funzionimm.h"
-#include "messageservice.h"
-#include "settings.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "core/messageservice.h"
+#include "core/settings.h"
 
-#include "textformat.h"
+#include "core/textformat.h"
 
 void EarScore::reset()
 {

@@ -1,14 +1,14 @@
 #include "frminto.h"
 
-#include "buttoncolour.h"
-#include "clicklabel.h"
-#include "funzionimm.h"
-#include "helpkey.h"
-#include "helpservice.h"
-#include "instruments.h"
-#include "midiinput.h"
-#include "pianokeyboard.h"
-#include "settings.h"
+#include "resources/buttoncolour.h"
+#include "resources/clicklabel.h"
+#include "sound/funzionimm.h"
+#include "core/helpkey.h"
+#include "core/helpservice.h"
+#include "core/instruments.h"
+#include "sound/midiinput.h"
+#include "resources/pianokeyboard.h"
+#include "core/settings.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,11 +4,11 @@
 #include "earcontext.h"
 #include "frmintolayout.h"
 #include "heldinput.h"
-#include "inputhold.h"
+#include "core/inputhold.h"
 #include "intervaldrill.h"
 #include "notedrill.h"
-#include "pckeyboard.h"
-#include "physicalkeys.h"
+#include "core/pckeyboard.h"
+#include "core/physicalkeys.h"
 
 #include <QDialog>
 

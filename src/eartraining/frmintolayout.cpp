@@ -1,10 +1,10 @@
 #include "frmintolayout.h"
 
-#include "buttoncolour.h"
-#include "clicklabel.h"
+#include "resources/buttoncolour.h"
+#include "resources/clicklabel.h"
 #include "earcontext.h"
-#include "pianokeyboard.h"
-#include "scrollingcontent.h"
+#include "resources/pianokeyboard.h"
+#include "resources/scrollingcontent.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "heldinput.h"
 
-#include "inputhold.h"
+#include "core/inputhold.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "intervaldrill.h"
 
 #include "earcontext.h"
-#include "funzionimm.h"
-#include "settings.h"
+#include "sound/funzionimm.h"
+#include "core/settings.h"
 
 #include <cmath>
 

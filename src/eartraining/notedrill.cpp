@@ -1,8 +1,8 @@
 #include "notedrill.h"
 
 #include "earcontext.h"
-#include "funzionimm.h"
-#include "settings.h"
+#include "sound/funzionimm.h"
+#include "core/settings.h"
 
 NoteDrill::NoteDrill(EarContext& context)
     : m_c(context)

@@ -1,6 +1,6 @@
 #include "bookmarks.h"
 
-#include "messageservice.h"
+#include "core/messageservice.h"
 #include "libraryhelpers.h"
 #include "playbackengine.h"
 #include "windows1252.h"

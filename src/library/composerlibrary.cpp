@@ -2,11 +2,11 @@
 
 #include "bookmarkpanel.h"
 #include "frmcopyfroma.h"
-#include "helpkey.h"
-#include "helptopics.h"
+#include "core/helpkey.h"
+#include "core/helptopics.h"
 #include "librarypanel.h"
-#include "messageservice.h"
-#include "settings.h"
+#include "core/messageservice.h"
+#include "core/settings.h"
 
 ComposerLibrary::ComposerLibrary(MessageService& messages, Settings& settings, const QString& libraryRoot,
                                  ComposerFileHost& host, BookmarkHost& bookmarkHost, QWidget* window, QWidget* canvas)

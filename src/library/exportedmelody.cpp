@@ -1,10 +1,10 @@
 #include "exportedmelody.h"
 
-#include "messageservice.h"
+#include "core/messageservice.h"
 #include "midiexport.h"
 #include "musicxmlexport.h"
-#include "pitch.h"
-#include "textformat.h"
+#include "core/pitch.h"
+#include "core/textformat.h"
 
 #include <QFileInfo>
 

@@ -2,10 +2,10 @@
 
 #include "busycursor.h"
 #include "librarybrowser.h"
-#include "messageservice.h"
+#include "core/messageservice.h"
 #include "removablemedia.h"
-#include "scrollingcontent.h"
-#include "settings.h"
+#include "resources/scrollingcontent.h"
+#include "core/settings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

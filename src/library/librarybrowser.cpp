@@ -1,7 +1,7 @@
 #include "librarybrowser.h"
 
 #include "melodyfile.h"
-#include "messageservice.h"
+#include "core/messageservice.h"
 #include "libraryhelpers.h"
 #include "windows1252.h"
 

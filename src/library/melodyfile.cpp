@@ -1,6 +1,6 @@
 #include "melodyfile.h"
 
-#include "textformat.h"
+#include "core/textformat.h"
 #include "windows1252.h"
 
 #include <QFileInfo>

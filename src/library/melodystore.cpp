@@ -2,9 +2,9 @@
 
 #include "busycursor.h"
 #include "librarybrowser.h"
-#include "messageservice.h"
+#include "core/messageservice.h"
 #include "removablemedia.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QFileInfo>
 

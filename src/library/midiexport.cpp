@@ -1,7 +1,7 @@
 #include "midiexport.h"
 
 #include "exportedmelody.h"
-#include "instruments.h"
+#include "core/instruments.h"
 #include "midifilewriter.h"
 #include "windows1252.h"
 

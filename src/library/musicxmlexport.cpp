@@ -1,8 +1,8 @@
 #include "musicxmlexport.h"
 
 #include "exportedmelody.h"
-#include "instruments.h"
-#include "pitch.h"
+#include "core/instruments.h"
+#include "core/pitch.h"
 
 #include <QXmlStreamWriter>
 

@@ -1,8 +1,8 @@
 #include "playbackengine.h"
 
-#include "clock.h"
-#include "funzionimm.h"
-#include "textformat.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "core/textformat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inputhold.h"
+#include "core/inputhold.h"
 
 #include <QString>
 #include <QtGlobal>

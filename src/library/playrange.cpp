@@ -1,8 +1,8 @@
 #include "playrange.h"
 
-#include "clock.h"
+#include "core/clock.h"
 #include "playbackengine.h"
-#include "textformat.h"
+#include "core/textformat.h"
 
 namespace RangeBoxes {
 

@@ -2,7 +2,7 @@
 
 #include "librarybrowser.h"
 #include "melodyfile.h"
-#include "messageservice.h"
+#include "core/messageservice.h"
 
 #include <QFile>
 #include <QFileInfo>

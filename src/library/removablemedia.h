@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fileerrors.h"
+#include "core/fileerrors.h"
 
 #include <QString>
 #include <QStringList>

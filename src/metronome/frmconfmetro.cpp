@@ -1,12 +1,12 @@
 #include "frmconfmetro.h"
-#include "buttoncolour.h"
+#include "resources/buttoncolour.h"
 
-#include "clock.h"
-#include "funzionimm.h"
-#include "clicklabel.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "resources/clicklabel.h"
 #include "metronomeengine.h"
-#include "scrollingcontent.h"
-#include "settings.h"
+#include "resources/scrollingcontent.h"
+#include "core/settings.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 #include "metrolamp.h"
-#include "buttoncolour.h"
+#include "resources/buttoncolour.h"
 
 #include <QEvent>
 #include <QPainter>

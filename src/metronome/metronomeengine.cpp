@@ -1,6 +1,6 @@
 #include "metronomeengine.h"
 
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QStringList>
 

@@ -1,15 +1,15 @@
 #include "metronomepanel.h"
-#include "buttoncolour.h"
+#include "resources/buttoncolour.h"
 
-#include "clock.h"
+#include "core/clock.h"
 #include "frmconfmetro.h"
-#include "funzionimm.h"
-#include "clicklabel.h"
-#include "helpkey.h"
-#include "helptopics.h"
+#include "sound/funzionimm.h"
+#include "resources/clicklabel.h"
+#include "core/helpkey.h"
+#include "core/helptopics.h"
 #include "metrolamp.h"
 #include "metronomeengine.h"
-#include "settings.h"
+#include "core/settings.h"
 #include "volumebar.h"
 
 #include <QEvent>

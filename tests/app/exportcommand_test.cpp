@@ -1,6 +1,6 @@
-#include "melodyfile.h"
-#include "midiexport.h"
-#include "musicxmlexport.h"
+#include "library/melodyfile.h"
+#include "library/midiexport.h"
+#include "library/musicxmlexport.h"
 
 #include <QFile>
 #include <QProcess>

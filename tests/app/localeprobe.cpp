@@ -1,7 +1,7 @@
 // Prints the number texts the program would show and write, with the locale it picks at
 // start-up from the environment it is given.
-#include "melodymodel.h"
-#include "textformat.h"
+#include "composer/melodymodel.h"
+#include "core/textformat.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "drillpanel.h"
-#include "funzionimm.h"
-#include "frminto.h"
-#include "mainwindow.h"
-#include "metronomepanel.h"
+#include "drill/drillpanel.h"
+#include "sound/funzionimm.h"
+#include "eartraining/frminto.h"
+#include "app/mainwindow.h"
+#include "metronome/metronomepanel.h"
 #include "programrig.h"
 
 #include <QAction>

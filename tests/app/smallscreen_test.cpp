@@ -1,12 +1,12 @@
-#include "frmabout.h"
-#include "frmcomposer.h"
-#include "frmconfmetro.h"
-#include "frmcopyfroma.h"
-#include "frminto.h"
-#include "frmmiditest.h"
-#include "frmoptions.h"
-#include "helpviewer.h"
-#include "pianokeyboard.h"
+#include "dialogs/frmabout.h"
+#include "composer/frmcomposer.h"
+#include "metronome/frmconfmetro.h"
+#include "library/frmcopyfroma.h"
+#include "eartraining/frminto.h"
+#include "dialogs/frmmiditest.h"
+#include "dialogs/frmoptions.h"
+#include "dialogs/helpviewer.h"
+#include "resources/pianokeyboard.h"
 #include "programrig.h"
 
 #include <QAction>
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"lblTitle", "cmdOk"}},
         DialogCase{"Help",
                    [](ProgramRig&) {
-                       auto viewer = std::make_unique<HelpViewer>(QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/help/"));
+                       auto viewer = std::make_unique<HelpViewer>(QStringLiteral(PENTARO_SOURCE_DIR "/data/help/"));
                        viewer->showTopic(2);
                        return viewer;
                    },

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frmcomposer.h"
-#include "pianokeyboard.h"
+#include "composer/frmcomposer.h"
+#include "resources/pianokeyboard.h"
 
 #include <QAction>
 #include <QTest>

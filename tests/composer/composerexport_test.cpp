@@ -1,7 +1,7 @@
 #include "composerdriver.h"
-#include "frmcomposer.h"
-#include "midiexport.h"
-#include "pianokeyboard.h"
+#include "composer/frmcomposer.h"
+#include "library/midiexport.h"
+#include "resources/pianokeyboard.h"
 #include "programrig.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
-#include "bookmarkpanel.h"
+#include "library/bookmarkpanel.h"
 #include "composerdriver.h"
-#include "frmcomposer.h"
-#include "librarypanel.h"
-#include "melodyfile.h"
-#include "pianokeyboard.h"
+#include "composer/frmcomposer.h"
+#include "library/librarypanel.h"
+#include "library/melodyfile.h"
+#include "resources/pianokeyboard.h"
 #include "programrig.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "composerkeys.h"
-#include "melodymodel.h"
+#include "composer/composerkeys.h"
+#include "composer/melodymodel.h"
 #include "programrig.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "melodymodel.h"
-#include "noteentry.h"
+#include "composer/melodymodel.h"
+#include "composer/noteentry.h"
 #include "qtprint.h"
-#include "stepediting.h"
+#include "composer/stepediting.h"
 
 #include <gtest/gtest.h>
 

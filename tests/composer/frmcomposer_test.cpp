@@ -1,11 +1,11 @@
 #include "fakemidiports.h"
-#include "frmcomposer.h"
-#include "midiinput.h"
-#include "funzionimm.h"
-#include "midiexport.h"
-#include "pianokeyboard.h"
+#include "composer/frmcomposer.h"
+#include "sound/midiinput.h"
+#include "sound/funzionimm.h"
+#include "library/midiexport.h"
+#include "resources/pianokeyboard.h"
 #include "programrig.h"
-#include "staffruler.h"
+#include "composer/staffruler.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "melodymodel.h"
+#include "composer/melodymodel.h"
 #include "qtprint.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "chartstaff.h"
+#include "dialogs/chartstaff.h"
 
 #include <gtest/gtest.h>
 

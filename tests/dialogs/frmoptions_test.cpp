@@ -1,5 +1,5 @@
-#include "frmoptions.h"
-#include "keypicture.h"
+#include "dialogs/frmoptions.h"
+#include "dialogs/keypicture.h"
 #include "recordingsound.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
-#include "drillpanel.h"
+#include "drill/drillpanel.h"
 #include "fakemidiports.h"
-#include "frmcomposer.h"
-#include "frmmiditest.h"
-#include "helpsystem.h"
-#include "helptopics.h"
-#include "helpviewer.h"
+#include "composer/frmcomposer.h"
+#include "dialogs/frmmiditest.h"
+#include "dialogs/helpsystem.h"
+#include "core/helptopics.h"
+#include "dialogs/helpviewer.h"
 #include "programrig.h"
 #include "qtprint.h"
-#include "staffview.h"
+#include "drill/staffview.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kHelpFolder = QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/help/");
+const QString kHelpFolder = QStringLiteral(PENTARO_SOURCE_DIR "/data/help/");
 
 const int kTopics[] = {HelpTopic::Contents,       HelpTopic::Main,     HelpTopic::NoteRecognition,
                        HelpTopic::Intervals,      HelpTopic::Chords,   HelpTopic::Metronome,

@@ -1,6 +1,6 @@
 #include "installed.h"
-#include "musicglyphs.h"
-#include "notevaluespicture.h"
+#include "resources/musicglyphs.h"
+#include "dialogs/notevaluespicture.h"
 
 #include <QFontMetricsF>
 

@@ -1,4 +1,4 @@
-#include "answerkeys.h"
+#include "drill/answerkeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

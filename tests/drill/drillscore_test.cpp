@@ -1,6 +1,6 @@
-#include "drillscore.h"
+#include "drill/drillscore.h"
 #include "qtprint.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "pitch.h"
-#include "rulerbands.h"
+#include "core/pitch.h"
+#include "drill/rulerbands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "rulerbands.h"
-#include "staffgeometry.h"
+#include "drill/rulerbands.h"
+#include "drill/staffgeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "grandstaff.h"
-#include "regolo.h"
-#include "staffgeometry.h"
-#include "staffview.h"
+#include "drill/grandstaff.h"
+#include "drill/regolo.h"
+#include "drill/staffgeometry.h"
+#include "drill/staffview.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "chorddrill.h"
-#include "earcontext.h"
+#include "eartraining/chorddrill.h"
+#include "eartraining/earcontext.h"
 #include "eartesting.h"
-#include "intervaldrill.h"
-#include "notedrill.h"
+#include "eartraining/intervaldrill.h"
+#include "eartraining/notedrill.h"
 
 #include <QLocale>
 

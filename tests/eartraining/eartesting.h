@@ -1,9 +1,9 @@
 #pragma once
 
-#include "funzionimm.h"
+#include "sound/funzionimm.h"
 #include "programrig.h"
 #include "recordingsound.h"
-#include "settings.h"
+#include "core/settings.h"
 #include "virtualclock.h"
 
 #include <gtest/gtest.h>

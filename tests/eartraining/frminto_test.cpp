@@ -1,10 +1,10 @@
-#include "clicklabel.h"
+#include "resources/clicklabel.h"
 #include "eartesting.h"
 #include "fakemidiports.h"
-#include "frminto.h"
-#include "instruments.h"
-#include "midiinput.h"
-#include "pianokeyboard.h"
+#include "eartraining/frminto.h"
+#include "core/instruments.h"
+#include "sound/midiinput.h"
+#include "resources/pianokeyboard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "heldinput.h"
-#include "inputhold.h"
+#include "eartraining/heldinput.h"
+#include "core/inputhold.h"
 
 #include <QApplication>
 #include <QKeyEvent>

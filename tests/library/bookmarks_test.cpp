@@ -1,5 +1,5 @@
-#include "bookmarks.h"
-#include "melodyfile.h"
+#include "library/bookmarks.h"
+#include "library/melodyfile.h"
 #include "recordingsound.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "bookmarkpanel.h"
-#include "composerlibrary.h"
-#include "helptopics.h"
-#include "librarypanel.h"
+#include "library/bookmarkpanel.h"
+#include "library/composerlibrary.h"
+#include "core/helptopics.h"
+#include "library/librarypanel.h"
 #include "recordingsound.h"
 #include "scratchmedium.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "exportedmelody.h"
-#include "instruments.h"
-#include "midiexport.h"
-#include "musicxmlexport.h"
-#include "playbackengine.h"
+#include "library/exportedmelody.h"
+#include "core/instruments.h"
+#include "library/midiexport.h"
+#include "library/musicxmlexport.h"
+#include "library/playbackengine.h"
 #include "recordingsound.h"
 
 #include <QFile>

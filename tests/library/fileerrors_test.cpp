@@ -1,4 +1,4 @@
-#include "fileerrors.h"
+#include "core/fileerrors.h"
 #include "qtprint.h"
 #include "scratchmedium.h"
 

@@ -1,4 +1,4 @@
-#include "librarybrowser.h"
+#include "library/librarybrowser.h"
 #include "recordingsound.h"
 #include "scratchmedium.h"
 

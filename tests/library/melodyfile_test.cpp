@@ -1,4 +1,4 @@
-#include "melodyfile.h"
+#include "library/melodyfile.h"
 #include "qtprint.h"
 #include "scratchmedium.h"
 

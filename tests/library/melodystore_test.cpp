@@ -1,8 +1,8 @@
-#include "librarybrowser.h"
-#include "melodystore.h"
+#include "library/librarybrowser.h"
+#include "library/melodystore.h"
 #include "recordingsound.h"
 #include "scratchmedium.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QTemporaryDir>

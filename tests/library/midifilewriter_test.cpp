@@ -1,4 +1,4 @@
-#include "midifilewriter.h"
+#include "library/midifilewriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "bookmarkpanel.h"
-#include "bookmarks.h"
-#include "librarybrowser.h"
-#include "librarypanel.h"
+#include "library/bookmarkpanel.h"
+#include "library/bookmarks.h"
+#include "library/librarybrowser.h"
+#include "library/librarypanel.h"
 #include "recordingsound.h"
 #include "scratchmedium.h"
 

@@ -1,6 +1,6 @@
 #include "costlyeventsclock.h"
-#include "funzionimm.h"
-#include "playbackengine.h"
+#include "sound/funzionimm.h"
+#include "library/playbackengine.h"
 #include "playbackfakes.h"
 #include "recordingsound.h"
 #include "virtualclock.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "clock.h"
-#include "pitch.h"
-#include "playbackengine.h"
-#include "textformat.h"
+#include "core/clock.h"
+#include "core/pitch.h"
+#include "library/playbackengine.h"
+#include "core/textformat.h"
 
 #include <QStringList>
 

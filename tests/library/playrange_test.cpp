@@ -1,4 +1,4 @@
-#include "playrange.h"
+#include "library/playrange.h"
 #include "virtualclock.h"
 
 #include <gtest/gtest.h>

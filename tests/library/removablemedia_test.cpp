@@ -1,10 +1,10 @@
-#include "frmcopyfroma.h"
-#include "librarybrowser.h"
-#include "melodyfile.h"
+#include "library/frmcopyfroma.h"
+#include "library/librarybrowser.h"
+#include "library/melodyfile.h"
 #include "recordingsound.h"
-#include "removablemedia.h"
+#include "library/removablemedia.h"
 #include "scratchmedium.h"
-#include "settings.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QListWidget>

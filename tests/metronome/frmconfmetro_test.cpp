@@ -1,5 +1,5 @@
-#include "frmconfmetro.h"
-#include "funzionimm.h"
+#include "metronome/frmconfmetro.h"
+#include "sound/funzionimm.h"
 #include "programrig.h"
 #include "recordingsound.h"
 #include "virtualclock.h"

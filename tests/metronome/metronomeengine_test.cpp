@@ -1,5 +1,5 @@
-#include "metronomeengine.h"
-#include "settings.h"
+#include "metronome/metronomeengine.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 

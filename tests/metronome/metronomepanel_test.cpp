@@ -1,11 +1,11 @@
 #include "costlyeventsclock.h"
-#include "frmconfmetro.h"
-#include "funzionimm.h"
-#include "metrolamp.h"
-#include "metronomeengine.h"
-#include "metronomepanel.h"
+#include "metronome/frmconfmetro.h"
+#include "sound/funzionimm.h"
+#include "metronome/metrolamp.h"
+#include "metronome/metronomeengine.h"
+#include "metronome/metronomepanel.h"
 #include "recordingsound.h"
-#include "volumebar.h"
+#include "metronome/volumebar.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "buttoncolour.h"
-#include "clicklabel.h"
+#include "resources/buttoncolour.h"
+#include "resources/clicklabel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "installed.h"
-#include "musicglyphs.h"
+#include "resources/musicglyphs.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "pianokeyboard.h"
+#include "resources/pianokeyboard.h"
 
 #include <QCoreApplication>
 #include <QImage>

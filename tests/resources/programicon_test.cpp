@@ -1,5 +1,5 @@
 #include "installed.h"
-#include "programicon.h"
+#include "resources/programicon.h"
 
 #include <QImage>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midiinput.h"
+#include "sound/midiinput.h"
 
 #include <QStringList>
 

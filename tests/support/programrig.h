@@ -1,8 +1,8 @@
 #pragma once
 
-#include "funzionimm.h"
+#include "sound/funzionimm.h"
 #include "recordingsound.h"
-#include "settings.h"
+#include "core/settings.h"
 #include "virtualclock.h"
 
 // The program's services as a window test needs them: virtual time, recorded sound,

@@ -1,6 +1,6 @@
 #include "recordingsound.h"
 
-#include "clock.h"
+#include "core/clock.h"
 
 #include <algorithm>
 

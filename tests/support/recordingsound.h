@@ -1,9 +1,9 @@
 #pragma once
 
-#include "helpservice.h"
-#include "messageservice.h"
-#include "midioutput.h"
-#include "sounds.h"
+#include "core/helpservice.h"
+#include "core/messageservice.h"
+#include "sound/midioutput.h"
+#include "sound/sounds.h"
 #include "qtprint.h"
 
 #include <QString>

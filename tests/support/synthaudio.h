@@ -1,8 +1,8 @@
 #pragma once
 
 #include "installed.h"
-#include "offlinedriver.h"
-#include "synthengine.h"
+#include "sound/offlinedriver.h"
+#include "sound/synthengine.h"
 
 #include <QtGlobal>
 

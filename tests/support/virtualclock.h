@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "inputhold.h"
+#include "core/clock.h"
+#include "core/inputhold.h"
 
 #include <functional>
 #include <map>

@@ -1,13 +1,13 @@
 // Renders Pentaro's main window into a PNG for the README, without a display or a sound
 // card: pentaro_screenshot OUTPUT.png
-#include "clock.h"
-#include "funzionimm.h"
-#include "helpservice.h"
-#include "mainwindow.h"
-#include "messageservice.h"
-#include "midioutput.h"
-#include "settings.h"
-#include "sounds.h"
+#include "core/clock.h"
+#include "sound/funzionimm.h"
+#include "core/helpservice.h"
+#include "app/mainwindow.h"
+#include "core/messageservice.h"
+#include "sound/midioutput.h"
+#include "core/settings.h"
+#include "sound/sounds.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "fakemidiports.h"
-#include "midiinput.h"
-#include "rtmididevices.h"
+#include "sound/midiinput.h"
+#include "sound/rtmididevices.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "physicalkeys.h"
+#include "core/physicalkeys.h"
 
 #include <QKeyEvent>
 #include <QSignalSpy>

@@ -2,8 +2,8 @@
 
 #include "handover.h"
 #include "midioutput.h"
-#include "random.h"
-#include "settings.h"
+#include "core/random.h"
+#include "core/settings.h"
 
 #include <QString>
 

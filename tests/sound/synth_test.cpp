@@ -1,6 +1,6 @@
 #include "synthaudio.h"
-#include "synthengine.h"
-#include "systemsound.h"
+#include "sound/synthengine.h"
+#include "sound/systemsound.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -53,7 +53,7 @@ double toneShare(const std::vector<float>& x, size_t begin, size_t end, double f
 // The intro tune as the source tree has it.
 QString introPath()
 {
-    return QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/note/ap.mid");
+    return QStringLiteral(PENTARO_SOURCE_DIR "/data/note/ap.mid");
 }
 
 struct PitchCase {

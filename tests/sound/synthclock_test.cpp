@@ -1,4 +1,4 @@
-#include "audioclocksync.h"
+#include "sound/audioclocksync.h"
 
 #include <gtest/gtest.h>
 

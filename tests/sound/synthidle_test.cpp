@@ -1,9 +1,9 @@
-#include "audioclocksync.h"
-#include "idledetector.h"
+#include "sound/audioclocksync.h"
+#include "sound/idledetector.h"
 #include "installed.h"
-#include "offlinedriver.h"
+#include "sound/offlinedriver.h"
 #include "synthaudio.h"
-#include "synthengine.h"
+#include "sound/synthengine.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -260,7 +260,7 @@ TEST(SynthIdle, HeldNoteAndIntroKeepItAwake)
     rig.seconds(3.0);
     EXPECT_TRUE(rig.engine.isIdle());
 
-    ASSERT_TRUE(rig.engine.openMidiFile(QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/note/ap.mid")));
+    ASSERT_TRUE(rig.engine.openMidiFile(QStringLiteral(PENTARO_SOURCE_DIR "/data/note/ap.mid")));
     ASSERT_EQ(rig.engine.playMidiFile(), 0);
     EXPECT_FALSE(rig.engine.isIdle());
     rig.seconds(1.5);

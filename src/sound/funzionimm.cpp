@@ -1,7 +1,7 @@
 #include "funzionimm.h"
 
-#include "clock.h"
-#include "messageservice.h"
+#include "core/clock.h"
+#include "core/messageservice.h"
 #include "sounds.h"
 
 FunzioniMM::FunzioniMM(Settings& settings, MidiDevices& devices, MidiFilePlayer& midiFile, WavePlayer& wave,

@@ -1,5 +1,5 @@
-#include "funzionimm.h"
-#include "instruments.h"
+#include "sound/funzionimm.h"
+#include "core/instruments.h"
 #include "programrig.h"
 #include "recordingsound.h"
 #include "virtualclock.h"

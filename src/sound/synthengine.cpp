@@ -249,7 +249,8 @@ double SynthEngine::handOverLead() const
     return m_driver ? m_driver->handOverLead() : MidiOutput::DefaultLead;
 }
 
-// Outside m_eventMutex: the stream's lock is taken under it on the audio thread.
+// The depth is read under m_eventMutex and given to the stream outside it: the stream's
+// lock comes first (see the top of this file).
 void SynthEngine::applyDepth()
 {
     bool deep = false;

@@ -1,7 +1,7 @@
-#include "funzionimm.h"
-#include "pulseoutput.h"
+#include "sound/funzionimm.h"
+#include "sound/pulseoutput.h"
 #include "recordingsound.h"
-#include "systemsound.h"
+#include "sound/systemsound.h"
 #include "virtualclock.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "pitch.h"
-#include "textformat.h"
+#include "core/pitch.h"
+#include "core/textformat.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 // The pieces of the built-in synthesizer on their own: the wave mixer, the sequencer
 // bridge and the intro player. FluidSynth runs without a SoundFont here: what is checked
 // is timing and state, not sound.
-#include "introplayer.h"
-#include "sequencerbridge.h"
-#include "wavemixer.h"
-#include "wavesound.h"
+#include "sound/introplayer.h"
+#include "sound/sequencerbridge.h"
+#include "sound/wavemixer.h"
+#include "sound/wavesound.h"
 
 #include <QFile>
 
@@ -144,7 +144,7 @@ TEST(SequencerBridge, RemembersThePrograms)
 
 QByteArray introData()
 {
-    QFile file(QStringLiteral(PENTARO_SOURCE_DIR "/src/resources/note/ap.mid"));
+    QFile file(QStringLiteral(PENTARO_SOURCE_DIR "/data/note/ap.mid"));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -1,4 +1,4 @@
-#include "rtmididevices.h"
+#include "sound/rtmididevices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "streampolicy.h"
+#include "sound/streampolicy.h"
 
 #include <gtest/gtest.h>
 

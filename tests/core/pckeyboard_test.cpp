@@ -1,4 +1,4 @@
-#include "pckeyboard.h"
+#include "core/pckeyboard.h"
 
 #include <QString>
 #include <QStringList>

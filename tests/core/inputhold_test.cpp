@@ -1,4 +1,4 @@
-#include "inputhold.h"
+#include "core/inputhold.h"
 
 #include <gtest/gtest.h>
 
