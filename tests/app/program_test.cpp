@@ -1,33 +1,37 @@
-#include "apppaths.h"
-#include "drillpanel.h"
+#include "core/apppaths.h"
+#include "drill/drillpanel.h"
 #include "fakemidiports.h"
-#include "frmcomposer.h"
-#include "frmconfmetro.h"
-#include "frminto.h"
-#include "frmmiditest.h"
+#include "composer/frmcomposer.h"
+#include "metronome/frmconfmetro.h"
+#include "eartraining/frminto.h"
+#include "dialogs/frmmiditest.h"
 #include "heardsound.h"
-#include "intervaldrill.h"
-#include "librarypanel.h"
-#include "pianokeyboard.h"
-#include "program.h"
+#include "eartraining/intervaldrill.h"
+#include "library/librarypanel.h"
+#include "resources/pianokeyboard.h"
+#include "app/program.h"
 #include "recordingsound.h"
 #include "soundingclock.h"
-#include "staffgeometry.h"
+#include "drill/staffgeometry.h"
 #include "synthaudio.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -35,14 +39,35 @@
 // synthesizer renders offline as virtual time passes instead of playing on the sound server,
 // message boxes are recorded, and the MIDI keyboard plays into the real input through a fake
 // port. Each control that sounds is pressed and judged by what the rendered audio holds:
-// where sounds start, which keys they hold, which feedback wave is heard.
+// where sounds start, which keys they hold, which feedback wave is heard. It is heard with the
+// SoundFont the program chooses, and again with the fallback alone, as on a machine that has
+// only that one.
 
 namespace {
 
 const QString kKeyboard = QStringLiteral("Tastiera");
 const char* const kAnswerButtons[7] = {"pdo", "pre", "pmi", "pfa", "psol", "pla", "psi"};
 
-struct ProgramTest : ::testing::Test {
+// The program's own list: the user's SoundFont (the tests' data folder has none), the
+// default, the fallback, the system's.
+QStringList programsSoundFonts() { return SynthEngine::standardSoundFonts(); }
+// As on a machine without the default: from the fallback on, the one the sound tests measure.
+QStringList fallbackSoundFonts()
+{
+    QStringList list = SynthEngine::standardSoundFonts();
+    const qsizetype fallback = list.indexOf(testSoundFonts().front());
+    if (fallback > 1)
+        list.remove(1, fallback - 1);
+    return list;
+}
+
+struct SoundFonts {
+    const char* name;
+    QStringList (*list)();
+};
+void PrintTo(const SoundFonts& soundFonts, std::ostream* out) { *out << soundFonts.name; }
+
+struct ProgramTest : ::testing::TestWithParam<SoundFonts> {
     SoundingClock clock;
     RecordingMessages messages;
     FakeMidiPorts ports;
@@ -58,6 +83,12 @@ struct ProgramTest : ::testing::Test {
         services.messages = &messages;
         services.midiInputPorts = &ports;
         services.synth = offline([this] { return clock.now(); });
+        // Test mode keeps the user's own folders out of reach: no pentaro.sf2 of theirs is heard.
+        ASSERT_TRUE(QStandardPaths::isTestModeEnabled());
+        const QDir userData(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+        ASSERT_FALSE(QFileInfo::exists(userData.filePath(QStringLiteral("pentaro.sf2"))))
+            << "a SoundFont of the user's in the tests' data folder";
+        services.synth.soundFonts = GetParam().list();
         program = std::make_unique<Program>(std::move(services));
         REQUIRE_SOUNDFONT(program->sound().synth());
         clock.listenTo(program->sound().synth());
@@ -133,22 +164,35 @@ struct ProgramTest : ::testing::Test {
         const auto onset = onsetIn(audio(), frame(from), frame(from + within), rate());
         return onset ? std::optional<double>(timeOf(*onset)) : std::nullopt;
     }
-    // The key held from `time` on, over 80 ms.
-    int keyAt(double time)
+    // The key held from `time` on, over `length`.
+    int keyAt(double time, double length = 0.15)
     {
-        listenUntil(time + 0.12);
-        return keyHeld(audio(), frame(time), frames(0.08), rate());
+        listenUntil(time + length + 0.04);
+        return keyHeld(audio(), frame(time), frames(length), rate());
+    }
+    // The key of a note that starts at `onset` and lasts `lasting`, as it is heard once its
+    // attack has passed (a real piano's first tens of milliseconds are its hammer) and the
+    // release of the note before has faded: the first key read over 0.15 s, from 0.1 s on in
+    // steps of 0.1 s; in a shorter note, over its middle.
+    int keyOfNote(double onset, double lasting = 0.5)
+    {
+        if (lasting < 0.3)
+            return keyAt(onset + lasting / 3, lasting / 2);
+        int key = -1;
+        for (double from = 0.1; key < 0 && from + 0.15 <= lasting + 1e-9; from += 0.1)
+            key = keyAt(onset + from);
+        return key;
     }
 
-    // A note the program sends at `pressed`: it starts one latency later (and the few
-    // milliseconds its sample takes to rise), and holds `key`.
-    void expectNote(double pressed, int key, const std::string& what)
+    // A note the program sends at `pressed`, lasting `lasting`: it starts one latency later
+    // (and the few milliseconds its sample takes to rise), and holds `key`.
+    void expectNote(double pressed, int key, const std::string& what, double lasting = 0.5)
     {
         const auto onset = onsetAfter(pressed);
         ASSERT_TRUE(onset) << what << ": nothing starts";
         EXPECT_GE(*onset, pressed + latency() - 0.001) << what;
         EXPECT_LE(*onset, pressed + latency() + 0.015) << what;
-        EXPECT_EQ(keyAt(*onset + 0.06), key) << what;
+        EXPECT_EQ(keyOfNote(*onset, lasting), key) << what;
     }
     // Several keys struck together at `pressed`.
     void expectKeys(double pressed, const std::vector<int>& keys, const std::string& what)
@@ -157,8 +201,8 @@ struct ProgramTest : ::testing::Test {
         ASSERT_TRUE(onset) << what << ": nothing starts";
         EXPECT_GE(*onset, pressed + latency() - 0.001) << what;
         EXPECT_LE(*onset, pressed + latency() + 0.015) << what;
-        listenUntil(*onset + 0.3);
-        EXPECT_TRUE(holdsKeys(audio(), frame(*onset + 0.06), frames(0.2), rate(), keys)) << what;
+        listenUntil(*onset + 0.35);
+        EXPECT_TRUE(holdsKeys(audio(), frame(*onset + 0.1), frames(0.2), rate(), keys)) << what;
     }
     // Quarter notes at 60 a minute, started by a click at `played`: a second apart each.
     void expectMelody(double played, const std::vector<int>& keys, const std::string& what)
@@ -172,10 +216,11 @@ struct ProgramTest : ::testing::Test {
             ASSERT_TRUE(onset) << note;
             // Each piano key's sample takes its own few milliseconds to rise.
             EXPECT_NEAR(*onset, due, 0.01) << note;
-            EXPECT_EQ(keyAt(*onset + 0.06), keys[i]) << note;
+            EXPECT_EQ(keyOfNote(*onset), keys[i]) << note;
         }
         // The last one sounds 970 ms.
-        expectQuiet(*first + double(keys.size()) - 0.03 + 0.4, *first + double(keys.size()) + 0.6, what + " ends");
+        const double end = *first + double(keys.size()) - 0.03;
+        expectQuiet(end + 0.4, end + 0.63, levelBefore(end), what + " ends");
     }
     // A feedback wave played by an action at `pressed`: it starts one latency later.
     void expectWave(double pressed, const char* file, const std::string& what)
@@ -192,12 +237,21 @@ struct ProgramTest : ::testing::Test {
         listenUntil(pressed + 0.5);
         EXPECT_FALSE(waveIn(audio(), frame(pressed), frame(pressed + 0.05), rate(), path)) << what << ": " << file;
     }
-    // Nothing sounds in [from, to) but the faint tail of what went before: 0.4 s after its
-    // end a note is far below this, and a held one far above it.
-    void expectQuiet(double from, double to, const std::string& what)
+    // The level of what sounds just before `end`: the peak of its last 0.2 s.
+    float levelBefore(double end)
+    {
+        listenUntil(end);
+        return peak(audio(), frame(end - 0.2), frame(end));
+    }
+    // Nothing sounds in [from, to) but the fading tail of what went before, which sounded at
+    // `level`: 0.4 s after its end, release and reverb have taken a note more than 30 dB
+    // below that (35 dB or more here), while a piano note left on, fading by itself, is
+    // still within 20 dB of it up to an octave above middle C, and an organ's within 1 dB.
+    void expectQuiet(double from, double to, float level, const std::string& what)
     {
         listenUntil(to);
-        EXPECT_LT(peak(audio(), frame(from), frame(to)), 0.001f) << what;
+        EXPECT_LT(peak(audio(), frame(from), frame(to)), std::max(kSilence, 0.03f * level))
+            << what << " (after a sound of " << level << ")";
     }
 
     // ---- the windows ----
@@ -235,7 +289,7 @@ struct ProgramTest : ::testing::Test {
 
 // ---- start-up ----
 
-TEST_F(ProgramTest, TheIntroTunePlaysFromTheFirstActivationAndEndsWithItsTwoSeconds)
+TEST_P(ProgramTest, TheIntroTunePlaysFromTheFirstActivationAndEndsWithItsTwoSeconds)
 {
     // The tune in note/ap.mid: eight quavers at 150 crotchets a minute, C E G E F A G B, over
     // a bass, then a closing chord of C.
@@ -247,12 +301,12 @@ TEST_F(ProgramTest, TheIntroTunePlaysFromTheFirstActivationAndEndsWithItsTwoSeco
             << "quaver " << i;
     EXPECT_TRUE(holdsKeys(audio(), frame(*first + 1.63), frames(0.3), rate(), {72, 76, 79, 84})) << "the chord";
     // Closed after its 2.2 s: nothing more until the student acts.
-    expectQuiet(2.2 + 0.5, 3.5, "after the intro");
+    expectQuiet(2.2 + 0.5, 3.5, levelBefore(2.2), "after the intro");
 }
 
 // ---- the note-reading drill ----
 
-TEST_F(ProgramTest, NormalDrillSoundsEachShownNoteAndTheWrongAnswer)
+TEST_P(ProgramTest, NormalDrillSoundsEachShownNoteAndTheWrongAnswer)
 {
     DrillPanel* drill = window().drill();
     auto shownKey = [drill] { return StaffPosition::midiKey(drill->state().I); };
@@ -269,11 +323,11 @@ TEST_F(ProgramTest, NormalDrillSoundsEachShownNoteAndTheWrongAnswer)
     const auto organ = onsetAfter(t);
     ASSERT_TRUE(organ);
     EXPECT_NEAR(*organ, t + latency(), 0.015);
-    EXPECT_EQ(keyAt(*organ + 0.06) % 12, shownKey() % 12);
+    EXPECT_EQ(keyOfNote(*organ) % 12, shownKey() % 12);
     pause(0.5);
     t = clock.now();
     click(button("Start"));
-    expectQuiet(t + 0.4, t + 1.0, "Stop ends the note");
+    expectQuiet(t + 0.4, t + 1.0, levelBefore(t), "Stop ends the note");
     pause();
 
     // On the piano the key itself is heard.
@@ -305,10 +359,10 @@ TEST_F(ProgramTest, NormalDrillSoundsEachShownNoteAndTheWrongAnswer)
 
     t = clock.now();
     click(button("Start"));
-    expectQuiet(t + 0.4, t + 1.0, "Stop ends the note");
+    expectQuiet(t + 0.4, t + 1.0, levelBefore(t), "Stop ends the note");
 }
 
-TEST_F(ProgramTest, AMidiKeyboardAnswersInTheDrill)
+TEST_P(ProgramTest, AMidiKeyboardAnswersInTheDrill)
 {
     DrillPanel* drill = window().drill();
     auto shownKey = [drill] { return StaffPosition::midiKey(drill->state().I); };
@@ -334,7 +388,7 @@ TEST_F(ProgramTest, AMidiKeyboardAnswersInTheDrill)
     click(button("Start"));
 }
 
-TEST_F(ProgramTest, GenericSoundPlaysRokForEachNoteAndRkoForAWrongAnswer)
+TEST_P(ProgramTest, GenericSoundPlaysRokForEachNoteAndRkoForAWrongAnswer)
 {
     DrillPanel* drill = window().drill();
     action("Suono1")->trigger();
@@ -356,7 +410,7 @@ TEST_F(ProgramTest, GenericSoundPlaysRokForEachNoteAndRkoForAWrongAnswer)
     click(button("Start"));
 }
 
-TEST_F(ProgramTest, AutomaticDrillSoundsANoteEveryTwoSecondsAndJudgesKeysAndMidiNotes)
+TEST_P(ProgramTest, AutomaticDrillSoundsANoteEveryTwoSecondsAndJudgesKeysAndMidiNotes)
 {
     DrillPanel* drill = window().drill();
     action("mnuPiano")->trigger();
@@ -391,12 +445,12 @@ TEST_F(ProgramTest, AutomaticDrillSoundsANoteEveryTwoSecondsAndJudgesKeysAndMidi
     expectWave(start + 0.5, "rok.wav", "a right key");
     expectWave(start + 2.5, "rko.wav", "a wrong MIDI note");
     expectWave(start + 4.5, "rok.wav", "a right MIDI note");
-    expectQuiet(start + 5.5 + 0.4, clock.now(), "after Stop");
+    expectQuiet(start + 5.5 + 0.4, clock.now(), levelBefore(start + 5.5), "after Stop");
 }
 
 // ---- the metronome ----
 
-TEST_F(ProgramTest, TheMetronomeTicksEveryBeatWithItsAccents)
+TEST_P(ProgramTest, TheMetronomeTicksEveryBeatWithItsAccents)
 {
     action("mnuMetro")->trigger();
     QPushButton* startStop = button("cmdSSmetro");
@@ -413,7 +467,9 @@ TEST_F(ProgramTest, TheMetronomeTicksEveryBeatWithItsAccents)
         ASSERT_TRUE(onset) << "beat " << beat;
         EXPECT_GE(*onset, due + latency() - 0.001) << "beat " << beat;
         EXPECT_LE(*onset, due + latency() + 0.01) << "beat " << beat;
-        expectQuiet(due - 0.09 + latency(), due - 0.01 + latency(), "the gap before beat " + std::to_string(beat));
+        // Quiet against the tick that ends it.
+        expectQuiet(due - 0.09 + latency(), due - 0.01 + latency(), peak(audio(), frame(*onset), frame(*onset + 0.05)),
+                    "the gap before beat " + std::to_string(beat));
         ticks.push_back(frame(*onset));
     }
     auto alike = [&](size_t a, size_t b) {
@@ -428,10 +484,13 @@ TEST_F(ProgramTest, TheMetronomeTicksEveryBeatWithItsAccents)
     EXPECT_GT(alike(ticks[0], ticks[2]), 0.9) << "two a ticks sound alike";
     EXPECT_GT(alike(ticks[1], ticks[3]), 0.9) << "two b ticks sound alike";
     EXPECT_LT(alike(ticks[0], ticks[1]), 0.5) << "an a tick is not a b tick";
-    expectQuiet(start + 4.6, clock.now(), "after Stop");
+    float ticking = 0;
+    for (size_t tick : ticks)
+        ticking = std::max(ticking, peak(audio(), tick, tick + frames(0.05)));
+    expectQuiet(start + 4.6, clock.now(), ticking, "after Stop");
 }
 
-TEST_F(ProgramTest, TheMetronomeDialogPreviewsALetterAndTestsThePattern)
+TEST_P(ProgramTest, TheMetronomeDialogPreviewsALetterAndTestsThePattern)
 {
     action("mnuMetro")->trigger();
     pause();
@@ -461,7 +520,7 @@ TEST_F(ProgramTest, TheMetronomeDialogPreviewsALetterAndTestsThePattern)
 
 // ---- ear training ----
 
-TEST_F(ProgramTest, EarTrainingNoteDrillSoundsTheReferenceAndTheQuestions)
+TEST_P(ProgramTest, EarTrainingNoteDrillSoundsTheReferenceAndTheQuestions)
 {
     pause();
     struct Heard {
@@ -499,10 +558,11 @@ TEST_F(ProgramTest, EarTrainingNoteDrillSoundsTheReferenceAndTheQuestions)
     });
     for (size_t i = 0; i < expected.size(); ++i)
         expectNote(expected[i].at, expected[i].key, "sound " + std::to_string(i));
-    expectQuiet(expected.back().at + 0.9 + 0.4, stopped, "the melodic question is held 0.9 s");
+    const double held = expected.back().at + 0.9;
+    expectQuiet(held + 0.4, stopped, levelBefore(held), "the melodic question is held 0.9 s");
 }
 
-TEST_F(ProgramTest, EarTrainingIntervalDrillSoundsTheExampleAndTheQuestions)
+TEST_P(ProgramTest, EarTrainingIntervalDrillSoundsTheExampleAndTheQuestions)
 {
     pause();
     double example = 0, asked = 0, answered = 0;
@@ -530,11 +590,12 @@ TEST_F(ProgramTest, EarTrainingIntervalDrillSoundsTheExampleAndTheQuestions)
         const std::string what = "the interval of " + std::to_string(interval) + " semitones";
         expectNote(at + kLead, 60, what + ", its lower note");
         expectNote(at + kLead + 0.8, 60 + interval, what + ", its upper note");
-        expectQuiet(at + kLead + 1.5 + 0.4, at + kLead + 1.8, what + ": over after 1.5 s");
+        const double over = at + kLead + 1.5;
+        expectQuiet(over + 0.4, over + 0.6, levelBefore(over), what + ": over after 1.5 s");
     }
 }
 
-TEST_F(ProgramTest, EarTrainingChordDrillSoundsItsChords)
+TEST_P(ProgramTest, EarTrainingChordDrillSoundsItsChords)
 {
     pause();
     const Settings& s = program->settings();
@@ -564,7 +625,7 @@ TEST_F(ProgramTest, EarTrainingChordDrillSoundsItsChords)
     expectKeys(answered + 0.3, second, "the chord after a right answer");
 }
 
-TEST_F(ProgramTest, AMidiKeyboardPlaysInTheEarTrainingWindowAndLeavesTheDrillsNoteAlone)
+TEST_P(ProgramTest, AMidiKeyboardPlaysInTheEarTrainingWindowAndLeavesTheDrillsNoteAlone)
 {
     pause();
     double on = 0, off = 0, reference = 0, again = 0, letGo = 0;
@@ -595,10 +656,10 @@ TEST_F(ProgramTest, AMidiKeyboardPlaysInTheEarTrainingWindowAndLeavesTheDrillsNo
         child<QAction>(&into, QStringLiteral("mnuNota"))->trigger();
     });
     expectNote(on, 64, "a MIDI key");
-    expectQuiet(off + 0.4, off + 1.0, "the key let go");
+    expectQuiet(off + 0.4, off + 1.0, levelBefore(off), "the key let go");
     const auto organ = onsetAfter(reference);
     ASSERT_TRUE(organ) << "the reference";
-    EXPECT_EQ(keyAt(*organ + 0.06) % 12, 0);
+    EXPECT_EQ(keyOfNote(*organ) % 12, 0);
     const float held = peak(audio(), frame(again - 0.3), frame(again));
     EXPECT_GT(peak(audio(), frame(letGo + 0.4), frame(letGo + 1.0)), 0.5f * held)
         << "the reference goes on after the MIDI key of its pitch is let go";
@@ -606,7 +667,7 @@ TEST_F(ProgramTest, AMidiKeyboardPlaysInTheEarTrainingWindowAndLeavesTheDrillsNo
 
 // ---- the composer ----
 
-TEST_F(ProgramTest, TheComposerSoundsItsKeysItsCursorAndItsMelody)
+TEST_P(ProgramTest, TheComposerSoundsItsKeysItsCursorAndItsMelody)
 {
     pause();
     struct Heard {
@@ -650,15 +711,17 @@ TEST_F(ProgramTest, TheComposerSoundsItsKeysItsCursorAndItsMelody)
     for (size_t i = 0; i < expected.size(); ++i) {
         const auto& e = expected[i];
         const std::string what = "sound " + std::to_string(i) + " of key " + std::to_string(e.key);
-        expectNote(e.at, e.key, what);
-        expectQuiet(e.until + 0.4, e.until + 0.45, what + " ends");
+        expectNote(e.at, e.key, what, e.until - e.at);
+        expectQuiet(e.until + 0.4, e.until + 0.45, levelBefore(e.until), what + " ends");
     }
     expectMelody(played, {60, 64, 67}, "the melody");
 
     // Kept in the library, it plays from there in the next opening of the composer.
-    const QString kept = AppPaths::libraryFolder() + QStringLiteral("Esempio.mel");
+    // A name of each SoundFont's own: the two run side by side on one library.
+    const QString name = QStringLiteral("Esempio ") + QString::fromLatin1(GetParam().name);
+    const QString kept = AppPaths::libraryFolder() + name + QStringLiteral(".mel");
     QFile::remove(kept);
-    messages.answers << QStringLiteral("Esempio");
+    messages.answers << name;
     inWindow<FrmComposer>(action("mnuComposer"), [&](FrmComposer& composer) {
         enter(composer, {67, 72, 76});
         child<QAction>(&composer, QStringLiteral("mnuSaveAs"))->trigger();
@@ -668,7 +731,7 @@ TEST_F(ProgramTest, TheComposerSoundsItsKeysItsCursorAndItsMelody)
     inWindow<FrmComposer>(action("mnuComposer"), [&](FrmComposer& composer) {
         child<QAction>(&composer, QStringLiteral("mnuApri"))->trigger();
         auto* list = child<LibraryPanel>(&composer, QStringLiteral("Fr2"))->List1;
-        const auto items = list->findItems(QStringLiteral("Esempio"), Qt::MatchExactly);
+        const auto items = list->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         list->setCurrentItem(items.front());
         pause();
@@ -680,7 +743,7 @@ TEST_F(ProgramTest, TheComposerSoundsItsKeysItsCursorAndItsMelody)
     expectMelody(fromLibrary, {67, 72, 76}, "the melody from the library");
 }
 
-TEST_F(ProgramTest, TheRulersNoteAskedForDuringPlaybackSoundsAtTheNextEventBoundary)
+TEST_P(ProgramTest, TheRulersNoteAskedForDuringPlaybackSoundsAtTheNextEventBoundary)
 {
     pause();
     double played = 0;
@@ -699,21 +762,23 @@ TEST_F(ProgramTest, TheRulersNoteAskedForDuringPlaybackSoundsAtTheNextEventBound
     });
     const auto first = onsetAfter(played, 0.2);
     ASSERT_TRUE(first) << "the melody is not heard";
-    EXPECT_EQ(keyAt(*first + 0.06), 60);
+    EXPECT_EQ(keyOfNote(*first), 60);
     EXPECT_FALSE(onsetAfter(*first + 0.05, 0.85)) << "nothing breaks into the first note";
-    EXPECT_EQ(keyAt(*first + 0.8), 60);
+    EXPECT_EQ(keyAt(*first + 0.75), 60);
     // Its note, once the first note has ended, before the melody goes on.
     const auto cursor = onsetAfter(*first + 0.9, 0.15);
     ASSERT_TRUE(cursor) << "the ruler's note is not heard";
     EXPECT_NEAR(*cursor, *first + 1.0, 0.035);
-    EXPECT_EQ(keyHeld(audio(), frame(*cursor + 0.03), frames(0.08), rate()), 61);
-    const auto second = onsetAfter(*cursor + 0.05, 0.3);
+    EXPECT_EQ(keyOfNote(*cursor, 0.15), 61);
+    // Struck as the ruler's note is let go, while its release still rings.
+    listenUntil(*cursor + 0.4);
+    const auto second = strokeIn(audio(), frame(*cursor + 0.05), frame(*cursor + 0.35), rate());
     ASSERT_TRUE(second) << "the melody does not go on";
-    EXPECT_GE(*second, *cursor + 0.15 - 0.01);
-    EXPECT_EQ(keyAt(*second + 0.06), 64);
+    EXPECT_GE(timeOf(*second), *cursor + 0.15 - 0.01);
+    EXPECT_EQ(keyOfNote(timeOf(*second)), 64);
 }
 
-TEST_F(ProgramTest, AMidiKeyboardPlaysInTheComposer)
+TEST_P(ProgramTest, AMidiKeyboardPlaysInTheComposer)
 {
     pause();
     double on = 0, off = 0;
@@ -727,12 +792,12 @@ TEST_F(ProgramTest, AMidiKeyboardPlaysInTheComposer)
         pause();
     });
     expectNote(on, 67, "a MIDI key");
-    expectQuiet(off + 0.4, off + 1.0, "the key let go");
+    expectQuiet(off + 0.4, off + 1.0, levelBefore(off), "the key let go");
 }
 
 // ---- MIDI Test ----
 
-TEST_F(ProgramTest, MidiTestSoundsTheAUntilOffAndUntilTheDialogCloses)
+TEST_P(ProgramTest, MidiTestSoundsTheAUntilOffAndUntilTheDialogCloses)
 {
     pause();
     double test = 0, offClicked = 0, again = 0, closed = 0;
@@ -753,11 +818,16 @@ TEST_F(ProgramTest, MidiTestSoundsTheAUntilOffAndUntilTheDialogCloses)
         click(child(&dialog, QStringLiteral("cmdChiudi")));
     });
     expectNote(test, 69, "Test (La)");
-    expectQuiet(offClicked + 0.4, again, "Off");
+    expectQuiet(offClicked + 0.4, again, levelBefore(offClicked), "Off");
     const auto organ = onsetAfter(again);
     ASSERT_TRUE(organ) << "Test (La) on the organ";
-    EXPECT_EQ(keyAt(*organ + 0.06) % 12, 69 % 12);
-    expectQuiet(closed + 0.4, closed + 1.5, "closing the dialog");
+    EXPECT_EQ(keyOfNote(*organ) % 12, 69 % 12);
+    expectQuiet(closed + 0.4, closed + 1.5, levelBefore(closed), "closing the dialog");
 }
+
+INSTANTIATE_TEST_SUITE_P(, ProgramTest,
+                         ::testing::Values(SoundFonts{"ProgramsOwn", programsSoundFonts},
+                                           SoundFonts{"FallbackOnly", fallbackSoundFonts}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }
