@@ -1,10 +1,10 @@
-#include "frmconfmetro.h"
-#include "funzionimm.h"
+#include "metronome/frmconfmetro.h"
+#include "sound/funzionimm.h"
 #include "recordingsound.h"
-#include "renderingclock.h"
-#include "settings.h"
+#include "core/settings.h"
+#include "soundingclock.h"
 #include "synthaudio.h"
-#include "systemsound.h"
+#include "sound/systemsound.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,42 +17,38 @@ namespace {
 // at its beat, 0.8 s apart, each one loud.
 TEST(FrmConfMetroSynth, TestSoundsEveryLetterAtItsBeat)
 {
-    VirtualClock virtualClock;
-    RenderingClock* clock = nullptr;
-    SystemSound sound(offline([&] { return clock->synthTime(); }));
+    SoundingClock clock;
+    SystemSound sound(offline([&] { return clock.now(); }));
     REQUIRE_SOUNDFONT(sound.synth());
-    Renderer renderer{sound.synth()};
-    RenderingClock renderingClock(virtualClock, renderer);
-    clock = &renderingClock;
+    clock.listenTo(sound.synth());
 
     RecordingMessages messages;
     Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, renderingClock, messages);
+    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
     ASSERT_TRUE(mm.MidiOpen(-1));
     // The stream has run a moment, as in the program, so that it knows which frame plays when.
-    virtualClock.advance(0.1);
-    renderingClock.renderTo(virtualClock.now());
+    clock.pass(0.1);
 
     FrmConfMetro dialog(settings, mm);
     dialog.show();
     dialog.findChild<QLineEdit*>(QStringLiteral("txtPattern"))->setText(QStringLiteral("abc"));
-    const double start = virtualClock.now();
+    const double start = clock.now();
     dialog.findChild<QPushButton*>(QStringLiteral("cmdTest"))->click();
-    renderingClock.renderTo(virtualClock.now() + 0.6);
+    clock.pass(0.6);
     ASSERT_TRUE(messages.texts.isEmpty());
 
     const double rate = sound.synth().sampleRate();
     const double latency = sound.synth().latencyFrames();
     for (int beat = 1; beat <= 3; ++beat) {
-        const double expected = (start + 0.8 * beat) * rate + latency;
-        const auto onset = onsetNear(renderer.out, expected);
+        const double expected = (start + 0.8 * beat - clock.start()) * rate + latency;
+        const auto onset = onsetNear(clock.audio(), expected);
         ASSERT_TRUE(onset.has_value()) << "tick " << beat << " is silent";
         EXPECT_GE(double(*onset), expected - 1.0) << "tick " << beat;
         EXPECT_LT(double(*onset), expected + double(kBlock) + 48.0) << "tick " << beat;
-        EXPECT_GT(peak(renderer.out, *onset, *onset + size_t(0.05 * rate)), 0.05f) << "tick " << beat;
+        EXPECT_GT(peak(clock.audio(), *onset, *onset + size_t(0.05 * rate)), 0.05f) << "tick " << beat;
         // Nothing sounded between the beats but the tail of the tick before.
         const size_t quietFrom = size_t(expected - 0.4 * rate);
-        EXPECT_LT(peak(renderer.out, quietFrom, size_t(expected) - 2 * kBlock), 0.02f) << "before tick " << beat;
+        EXPECT_LT(peak(clock.audio(), quietFrom, size_t(expected) - 2 * kBlock), 0.02f) << "before tick " << beat;
     }
 }
 
