@@ -2,7 +2,7 @@
 # Installs what Pentaro needs to build, run and test on Debian 12, skipping what is there.
 set -eu
 packages="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev
-  libfluidsynth-dev librtmidi-dev libsndfile1-dev fluid-soundfont-gm timgm6mb-soundfont
+  libfluidsynth-dev librtmidi-dev libsndfile1-dev timgm6mb-soundfont
   libjack-jackd2-dev libasound2-dev libpulse-dev
   libgtest-dev libgmock-dev fonts-dejavu-core fonts-noto-core desktop-file-utils appstream"
 missing=""

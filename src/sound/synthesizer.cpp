@@ -55,9 +55,6 @@ Synthesizer::Synthesizer(double rate, const QStringList& soundFonts)
     fluid_settings_setnum(m_settings, "synth.gain", 0.6);
     fluid_settings_setint(m_settings, "synth.chorus.active", 0);
     fluid_settings_setint(m_settings, "synth.reverb.active", 1);
-    // Only the samples of the instruments in use are read: a full General MIDI SoundFont then
-    // costs tens of megabytes, not all of its own (docs/soundfont.md).
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     // The intro must not reset the channels the program set up; it is cleaned up at close.
     fluid_settings_setint(m_settings, "player.reset-synth", 0);
     fluid_settings_setstr(m_settings, "player.timing-source", "sample");
@@ -75,10 +72,10 @@ Synthesizer::~Synthesizer()
 
 QStringList Synthesizer::standardSoundFonts()
 {
-    // The user's own first; then the fullest piano that loads in time and fits in memory
-    // (docs/soundfont.md), the small one, and whatever else the system names.
+    // The user's own first; then the small one the timing was measured with (a fuller one
+    // put the fast metronome's ticks and the answers' sound off their goals, docs/soundfont.md),
+    // and whatever else the system names.
     return {QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("pentaro.sf2")),
-            QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
             QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
             QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2")};
 }

@@ -274,10 +274,9 @@ TEST(SynthEngine, WithoutSoundFontItStaysSilentAndNamesThePackages)
 TEST(SynthEngine, TheUsersSoundFontComesFirstThenTheDefaultThenTheFallback)
 {
     const QStringList list = SynthEngine::standardSoundFonts();
-    ASSERT_EQ(list.size(), 4);
+    ASSERT_EQ(list.size(), 3);
     EXPECT_TRUE(list[0].endsWith(QStringLiteral("/pentaro.sf2"))) << list[0].toStdString();
-    EXPECT_EQ(list.mid(1), (QStringList{QStringLiteral("/usr/share/sounds/sf2/FluidR3_GM.sf2"),
-                                        QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
+    EXPECT_EQ(list.mid(1), (QStringList{QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"),
                                         QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2")}));
 }
 
