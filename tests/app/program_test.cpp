@@ -1,3 +1,7 @@
+// Every control of the program that sounds, pressed once in the program as main builds it
+// and judged by the audio the synthesizer renders. One file, since the cases share one
+// fixture and its listening helpers; it grows by a case for each window.
+
 #include "core/apppaths.h"
 #include "drill/drillpanel.h"
 #include "fakemidiports.h"

@@ -1,3 +1,7 @@
+// The composer window through its real controls: entry, stepping, keys, the MIDI keyboard
+// and playback, on one fixture. Long because the window is; the files, the boxes during
+// playback and the exports have files of their own.
+
 #include "fakemidiports.h"
 #include "composer/frmcomposer.h"
 #include "sound/midiinput.h"

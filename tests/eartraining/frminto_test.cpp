@@ -1,3 +1,7 @@
+// The ear-training window through its real controls: the three drills, held clicks, the
+// keyboard, the computer keys and the MIDI keyboard, on one fixture. Long because the window
+// is; the drills' plain state and the held input have files of their own.
+
 #include "resources/clicklabel.h"
 #include "eartesting.h"
 #include "fakemidiports.h"
