@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "heardrig.h"
+
 #include <cmath>
 
 namespace {
@@ -19,14 +21,13 @@ struct Note {
 
 TEST(PlaybackSynth, AMelodySoundsItsPitchesAtTheirOnsets)
 {
-    SoundingClock clock;
-    SystemSound sound(offline([&] { return clock.now(); }));
-    REQUIRE_SOUNDFONT(sound.synth());
-    clock.listenTo(sound.synth());
-
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
+    HeardRig rig;
+    REQUIRE_SOUNDFONT(rig.sound.synth());
+    rig.listen();
+    SoundingClock& clock = rig.clock;
+    SystemSound& sound = rig.sound;
+    RecordingMessages& messages = rig.messages;
+    FunzioniMM& mm = rig.mm;
     ASSERT_TRUE(mm.MidiOpen(-1));
     mm.ProgramChange(80);   // square lead: a steady tone with a strong fundamental
     FakeMelody melody;

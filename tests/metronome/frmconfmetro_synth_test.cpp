@@ -11,20 +11,22 @@
 
 #include <gtest/gtest.h>
 
+#include "heardrig.h"
+
 namespace {
 
 // The dialog's Test on the built-in synthesizer, heard: every letter of the pattern ticks
 // at its beat, 0.8 s apart, each one loud.
 TEST(FrmConfMetroSynth, TestSoundsEveryLetterAtItsBeat)
 {
-    SoundingClock clock;
-    SystemSound sound(offline([&] { return clock.now(); }));
-    REQUIRE_SOUNDFONT(sound.synth());
-    clock.listenTo(sound.synth());
-
-    RecordingMessages messages;
-    Settings settings;
-    FunzioniMM mm(settings, sound, sound, sound, clock, messages);
+    HeardRig rig;
+    REQUIRE_SOUNDFONT(rig.sound.synth());
+    rig.listen();
+    SoundingClock& clock = rig.clock;
+    SystemSound& sound = rig.sound;
+    Settings& settings = rig.settings;
+    RecordingMessages& messages = rig.messages;
+    FunzioniMM& mm = rig.mm;
     ASSERT_TRUE(mm.MidiOpen(-1));
     // The stream has run a moment, as in the program, so that it knows which frame plays when.
     clock.pass(0.1);
